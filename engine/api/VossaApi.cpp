@@ -1,0 +1,1 @@
+// The exported C interface of the engine; filled as the engine lands.

@@ -1,0 +1,2 @@
+// Keeps the library non-empty until the runtime model lands.
+namespace Pellora { namespace HapticRenderer { void PlaceholderRuntime() {} } }

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Main job: builds the Windows deliverables into one output folder.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+cmake --preset windows -DVORNEL_TESTS=OFF -B build/windows-dist >/dev/null
+cmake --build build/windows-dist -j"$(nproc)"
+rm -rf dist/windows
+cmake --install build/windows-dist --prefix dist/windows >/dev/null
+echo "Windows deliverables are in $root/dist/windows:"
+ls -1 dist/windows | grep -v '^sdk$' | sed 's/^/  /'

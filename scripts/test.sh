@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both configurations and runs every test in both.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+
+bash scripts/setup.sh
+
+echo "== native (g++, AddressSanitizer + UBSan)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$jobs"
+ctest --preset native -j"$jobs"
+
+echo "== windows (MinGW-w64, tests under Wine)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+status=0
+ctest --preset windows -j"$jobs" || status=$?
+# Leave no Wine server behind.
+WINEPREFIX="$root/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+exit $status
