@@ -16,3 +16,12 @@ function(vornel_add_test)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
 endfunction()
+
+# A folder of the source tree as the test program sees it (under Wine the Unix root is drive Z:).
+function(vornel_test_folder out folder)
+  if(WIN32)
+    set(${out} "Z:${folder}" PARENT_SCOPE)
+  else()
+    set(${out} "${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
