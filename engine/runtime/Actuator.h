@@ -1,0 +1,77 @@
+#pragma once
+// One vibrating element of a device body part: its characteristics and the output buffers that
+// rendering fills every frame and the haptic frame reads.
+#include "engine/runtime/ActuatorCharacteristics.h"
+#include "engine/runtime/Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Pellora { namespace HapticRenderer {
+
+class Actuator {
+public:
+    using Buffer = std::vector<double>;
+
+    // No characteristics; only a placeholder.
+    Actuator() = default;
+    // New characteristics of its own; the reference time is now.
+    Actuator(double sampleRate, bool hd, bool frequency, bool transients, int protocol);
+    explicit Actuator(std::shared_ptr<const ActuatorCharacteristics> characteristics);
+
+    // The buffer of a BufferType; std::out_of_range for any other type.
+    Buffer& GetBuffer(int type);
+    const Buffer& GetBuffer(int type) const;
+    int BufferCount() const { return kBufferTypeCount; }
+    // Replaces a buffer; false (nothing changed) for an index that is not a BufferType.
+    bool SetBuffer(int index, std::vector<double> samples);
+
+    // Amplitudes add up and the highest frequency wins; an index at or past the end appends.
+    bool SetSample(int index, double value, int type);
+    // Replaces the amplitude or frequency buffer, or merges transient records by time.
+    bool MergeRendered(const std::vector<double>& samples, int type);
+    static bool DiscardRendered(const std::vector<double>& samples);
+    bool AddRendered(const std::vector<double>& samples, int type, bool playing);
+
+    void Clear();
+    // Event-render cells keep their buffers unless forced; every cell becomes free.
+    void ClearOutputBuffers(bool force);
+    // Drops consumed samples from the front; returns the amplitude samples left.
+    int EraseSamples(int count);
+    void ShiftTransients(double elapsed);
+    void AdvanceTime(Clock::TimePoint now);
+
+    // Bits this cell reserves in a haptic frame, (P x 13 + 1) x B + T x 21 (see FrameLimits.h).
+    int FrameBits() const;
+    // The transient count a frame reserves for this cell (the unlimited default counts as 1).
+    std::int64_t FrameTransients() const;
+
+    bool RendersWaveform() const;
+    bool RendersFrequency() const;
+    bool RendersTransients() const;
+    int RenderingNeed() const;
+
+    bool HasCharacteristics() const { return m_characteristics != nullptr; }
+    const ActuatorCharacteristics& Characteristics() const { return *m_characteristics; }
+    const std::shared_ptr<const ActuatorCharacteristics>& SharedCharacteristics() const { return m_characteristics; }
+
+    // Reserves the buffers for one frame's data so that rendering does not allocate per frame.
+    void ReserveOutput();
+
+    // Microseconds after m_referenceTime at which the data of an event-render cell begins.
+    std::optional<std::int64_t> m_startTime;
+    Clock::TimePoint m_referenceTime{};
+    // Span in seconds covered by the samples of the last point-stream render.
+    double m_temporalStep = 0.0;
+    // -1 free, else the priority of the event holding the cell this frame.
+    int m_priority = -1;
+
+private:
+    std::array<Buffer, kBufferTypeCount> m_buffers;
+    std::shared_ptr<const ActuatorCharacteristics> m_characteristics;
+};
+
+}} // namespace Pellora::HapticRenderer

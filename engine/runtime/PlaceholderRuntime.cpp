@@ -1,2 +1,0 @@
-// Keeps the library non-empty until the runtime model lands.
-namespace Pellora { namespace HapticRenderer { void PlaceholderRuntime() {} } }
