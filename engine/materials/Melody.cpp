@@ -183,7 +183,8 @@ int Melody::CollectTransients(double windowStart, double duration, int index, in
                               double* times, double* gains, double* frequencies, int* types,
                               int* melodyIndices, int* noteIndices, int melodyIndex) const
 {
-    if (m_notes.empty() || index >= capacity)
+    if (m_notes.empty() || index >= capacity || times == nullptr || gains == nullptr ||
+        frequencies == nullptr || types == nullptr)
         return -1;
     for (std::size_t i = 0; i < m_notes.size() && index < capacity; ++i) {
         const Note& n = m_notes[i];

@@ -179,6 +179,7 @@ TEST(Melody, TransientRecords)
     EXPECT_EQ(notes[2], 2);
     EXPECT_EQ(melodies[0], -7);
     EXPECT_EQ(m.CollectTransients(0.0, 2, 3, 3, times, gains, freqs, types, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(m.CollectTransients(0.0, 2, 0, 3, nullptr, gains, freqs, types, nullptr, nullptr, 0), -1);
     EXPECT_EQ(Melody().CollectTransients(0.0, 2, 0, 3, times, gains, freqs, types, nullptr, nullptr, 0), -1);
     EXPECT_EQ(m.CollectTransients(0.3, 2, 0, 3, times, gains, freqs, types, melodies, nullptr, 9), 2);
     EXPECT_EQ(melodies[0], -7); // indices are written only when both arrays are given
