@@ -4,6 +4,7 @@
 #include "engine/materials/ParametricNote.h"
 #include "engine/materials/Sentinels.h"
 #include "engine/materials/Transient.h"
+#include "ModelBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,8 @@ namespace {
 
 using namespace Pellora::HapticRenderer;
 
-std::shared_ptr<AnimationCurve> Keys(std::initializer_list<std::pair<double, double>> keys)
-{
-    auto c = std::make_shared<AnimationCurve>();
-    for (const auto& k : keys)
-        c->m_keyframes.emplace_back(k.first, k.second);
-    return c;
-}
-
-std::shared_ptr<ParametricNote> Effect(CurvePtr amplitude, CurvePtr frequency)
-{
-    auto e = std::make_shared<ParametricNote>();
-    e->m_amplitudeModulation = std::move(amplitude);
-    e->m_frequencyModulation = std::move(frequency);
-    return e;
-}
+using ModelBuilders::Effect;
+using ModelBuilders::Keys;
 
 TEST(ParametricNote, EnvelopeWithoutHd)
 {

@@ -1,0 +1,273 @@
+#include "engine/materials/Melody.h"
+
+#include "engine/materials/ParametricNote.h"
+#include "engine/materials/Sentinels.h"
+#include "engine/materials/Transient.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Pellora::HapticRenderer {
+
+namespace {
+
+constexpr double kTransientLength = 0.022;
+
+bool InWindow(double start, double windowStart, double duration)
+{
+    return windowStart <= start && start < windowStart + duration;
+}
+
+// The transient type of a note whose effect type is 1.
+int TransientTypeOf(const Note& n)
+{
+    const auto* t = dynamic_cast<const Transient*>(n.m_hapticEffect.get());
+    return t ? t->GetTransientType() : TransientUnknown;
+}
+
+} // namespace
+
+Melody::Melody(double* ampPairs, int ampCount, double* freqPairs, int freqCount, double freqMin,
+               double freqMax)
+{
+    if (ampPairs == nullptr || ampCount < 2)
+        return;
+    const double t0 = ampPairs[0];
+    for (int i = 0; i < ampCount; i += 2)
+        ampPairs[i] -= t0;
+    if (freqPairs != nullptr) {
+        for (int i = 0; i < freqCount; i += 2)
+            freqPairs[i] -= t0;
+    }
+    auto effect =
+        std::make_shared<ParametricNote>(ampPairs, ampCount, freqPairs, freqCount, freqMin, freqMax);
+    // The time of the last complete pair (an odd trailing double is no pair).
+    const double length = ampPairs[(ampCount / 2) * 2 - 2];
+    m_notes.emplace_back(t0, length, std::move(effect), 1);
+}
+
+Melody::Melody(const double* transientTriples, int count)
+{
+    if (transientTriples == nullptr || count % 3 != 0)
+        return;
+    for (int i = 0; i + 2 < count; i += 3) {
+        Note note(transientTriples[i], kTransientLength,
+                  std::make_shared<Transient>(TransientSimple), 0);
+        note.SetGain(transientTriples[i + 1]);
+        m_notes.push_back(std::move(note));
+    }
+}
+
+bool Melody::IsEmpty() const
+{
+    return std::all_of(m_notes.begin(), m_notes.end(), [](const Note& n) { return n.IsEmpty(); });
+}
+
+const Note* Melody::CoveringNote(double t) const
+{
+    for (const Note& n : m_notes) {
+        if (n.m_startingPoint > t)
+            break;
+        if (t < n.m_startingPoint + n.m_length)
+            return &n;
+    }
+    return nullptr;
+}
+
+double Melody::Evaluate(double t, bool hd) const
+{
+    if (m_mute)
+        return kNoValue;
+    const Note* n = CoveringNote(t);
+    return n ? n->Evaluate(t - n->m_startingPoint, hd) * m_gain : kNoValue;
+}
+
+double Melody::EvaluateWithPriority(double t, bool hd, int& bestPriority,
+                                    bool includeTransients) const
+{
+    if (m_mute)
+        return kNoValue;
+    // Every note is visited: documents may hold notes out of order.
+    for (const Note& n : m_notes) {
+        if (!(n.m_startingPoint <= t && t < n.m_startingPoint + n.m_length))
+            continue;
+        if (!includeTransients && n.GetEffectType() == EffectTransient)
+            continue;
+        if (n.m_priority < bestPriority)
+            bestPriority = n.m_priority;
+        if (n.m_priority != bestPriority)
+            return kNoValue;
+        return n.Evaluate(t - n.m_startingPoint, hd) * m_gain;
+    }
+    return kNoValue;
+}
+
+double Melody::GetFrequency(double t, bool hd, bool /*flag*/) const
+{
+    if (m_mute)
+        return kNoValue;
+    const Note* n = CoveringNote(t);
+    return n ? n->GetFrequency(t - n->m_startingPoint, hd) : kNoValue;
+}
+
+double Melody::GetMeanFrequency(double t, bool hd, bool /*flag*/) const
+{
+    const Note* n = CoveringNote(t);
+    return n ? n->GetMeanFrequency(t - n->m_startingPoint, hd) : kNoFrequency;
+}
+
+int Melody::FindNoteIndex(double t) const
+{
+    for (std::size_t i = 0; i < m_notes.size(); ++i) {
+        const Note& n = m_notes[i];
+        if (!(n.m_startingPoint < t))
+            return -1;
+        if (t < n.m_startingPoint + n.m_length)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Melody::CanInsertNote(double t, double length) const
+{
+    double prevEnd = 0.0;
+    for (const Note& n : m_notes) {
+        const double s = n.m_startingPoint;
+        if (t >= prevEnd && t <= s)
+            return s >= t + length;
+        prevEnd = s + n.m_length;
+    }
+    return t >= prevEnd;
+}
+
+double Melody::GetLength() const
+{
+    if (m_notes.empty())
+        return 0.0;
+    const Note& last = m_notes.back();
+    return last.m_startingPoint + last.m_length;
+}
+
+int Melody::CountTransients(double windowStart, double duration) const
+{
+    int count = 0;
+    for (const Note& n : m_notes) {
+        if (n.m_startingPoint >= windowStart + duration)
+            break;
+        if (InWindow(n.m_startingPoint, windowStart, duration) &&
+            n.GetEffectType() == EffectTransient)
+            ++count;
+    }
+    return count;
+}
+
+bool Melody::AppendTransients(double windowStart, double duration, std::vector<double>* out) const
+{
+    if (m_notes.empty() || out == nullptr || m_mute)
+        return false;
+    bool appended = false;
+    for (const Note& n : m_notes) {
+        if (!InWindow(n.m_startingPoint, windowStart, duration) ||
+            n.GetEffectType() != EffectTransient)
+            continue;
+        out->push_back(n.m_startingPoint - windowStart);
+        out->push_back(n.m_gain * m_gain);
+        out->push_back(n.m_hapticEffect->GetMeanFrequency(n.m_startingPoint, n.m_length, true));
+        out->push_back(static_cast<double>(TransientTypeOf(n)));
+        appended = true;
+    }
+    return appended;
+}
+
+int Melody::CollectTransients(double windowStart, double duration, int index, int capacity,
+                              double* times, double* gains, double* frequencies, int* types,
+                              int* melodyIndices, int* noteIndices, int melodyIndex) const
+{
+    if (m_notes.empty() || index >= capacity || times == nullptr || gains == nullptr ||
+        frequencies == nullptr || types == nullptr)
+        return -1;
+    for (std::size_t i = 0; i < m_notes.size() && index < capacity; ++i) {
+        const Note& n = m_notes[i];
+        if (!InWindow(n.m_startingPoint, windowStart, duration) ||
+            n.GetEffectType() != EffectTransient)
+            continue;
+        times[index] = n.m_startingPoint;
+        gains[index] = n.m_gain * m_gain;
+        frequencies[index] = n.m_hapticEffect->GetMeanFrequency(n.m_startingPoint, n.m_length, true);
+        types[index] = TransientTypeOf(n);
+        if (melodyIndices != nullptr && noteIndices != nullptr) {
+            melodyIndices[index] = melodyIndex;
+            noteIndices[index] = static_cast<int>(i);
+        }
+        ++index;
+    }
+    return index;
+}
+
+int Melody::AddNote(double t, const Note& note, bool force)
+{
+    Note copy(0.0, 1.0, nullptr, 1);
+    copy.CopyFrom(note);
+    copy.SetStartingPoint(t);
+    double prevEnd = 0.0;
+    for (std::size_t i = 0; i < m_notes.size(); ++i) {
+        const double s = m_notes[i].m_startingPoint;
+        if (t >= prevEnd && t <= s) {
+            if (!force && s - t < copy.m_length)
+                return -2;
+            m_notes.insert(m_notes.begin() + static_cast<std::ptrdiff_t>(i), std::move(copy));
+            return static_cast<int>(i);
+        }
+        prevEnd = s + m_notes[i].m_length;
+    }
+    if (t >= prevEnd) {
+        m_notes.push_back(std::move(copy));
+        return GetNoteCount() - 1;
+    }
+    return -1;
+}
+
+bool Melody::RemoveNote(int index)
+{
+    if (index < 0 || index >= GetNoteCount())
+        return false;
+    m_notes.erase(m_notes.begin() + index);
+    return true;
+}
+
+bool Melody::RemoveNotes(const int* indices, int n, bool sorted)
+{
+    if (!sorted)
+        throw std::logic_error("Unordered deletion not implemented.");
+    if (n > 0 && indices == nullptr)
+        return false;
+    int k = GetNoteCount() - 1;
+    int j = n - 1;
+    while (k >= 0 && j >= 0) {
+        if (indices[j] == k) {
+            m_notes.erase(m_notes.begin() + k);
+            --j;
+        }
+        --k;
+    }
+    return j + 1 < 2;
+}
+
+bool Melody::SetNoteGains(const int* indices, int n, const double* gains, int nGains)
+{
+    if (n <= 0 || nGains <= 0)
+        return false;
+    // Too few gains for the notes listed: refuse rather than read past the gains.
+    if (indices == nullptr || gains == nullptr || (nGains > 1 && nGains < n))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const int index = indices[i];
+        if (index < 0 || index >= GetNoteCount())
+            return false;
+        const double g = nGains == 1 ? gains[0] : gains[i];
+        m_notes[static_cast<std::size_t>(index)].SetGain(std::min(std::max(g, 0.0), 1.0));
+    }
+    return true;
+}
+
+} // namespace Pellora::HapticRenderer

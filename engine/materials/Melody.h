@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/materials/Note.h"
+
+#include <vector>
+
+namespace Pellora::HapticRenderer {
+
+// One track of a perception: a gain, a mute switch and notes on one time line. Time arguments are
+// on the melody's time line; notes are asked with note-local time.
+class Melody {
+public:
+    double m_gain = 1.0;     // applies to values, not to frequencies
+    bool m_mute = false;
+    std::vector<Note> m_notes; // ascending start; readers append in document order unchecked
+
+    Melody() = default;
+    // One parametric note from (time, normalised value) pairs. Shifts the times of the caller's
+    // arrays in place so that the first amplitude pair lies at 0; the note starts at the old time.
+    Melody(double* ampPairs, int ampCount, double* freqPairs, int freqCount, double freqMin,
+           double freqMax);
+    // Simple transients of length 0.022 and priority 0 from (time, gain, unused) triples.
+    Melody(const double* transientTriples, int count);
+
+    bool IsEmpty() const;
+    // The covering note's value times the melody gain; -999 when muted or no note covers t.
+    double Evaluate(double t, bool hd) const;
+    // As Evaluate, but a note outranked by bestPriority answers -999; a better one lowers it.
+    double EvaluateWithPriority(double t, bool hd, int& bestPriority, bool includeTransients) const;
+    double GetFrequency(double t, bool hd, bool flag) const;
+    double GetMeanFrequency(double t, bool hd, bool flag) const;
+    int FindNoteIndex(double t) const;
+    bool CanInsertNote(double t, double length) const;
+    double GetLength() const;
+    int CountTransients(double windowStart, double duration) const;
+    // Appends (time from window start, gain, frequency, type) per transient note of the window.
+    bool AppendTransients(double windowStart, double duration, std::vector<double>* out) const;
+    // Fills the parallel arrays from index on; answers the next free index, -1 when there are no
+    // notes or index is already at capacity.
+    int CollectTransients(double windowStart, double duration, int index, int capacity,
+                          double* times, double* gains, double* frequencies, int* types,
+                          int* melodyIndices, int* noteIndices, int melodyIndex) const;
+
+    double GetGain() const { return m_gain; }
+    bool IsMuted() const { return m_mute; }
+    int GetNoteCount() const { return static_cast<int>(m_notes.size()); }
+    // The note list, none when it is empty.
+    const std::vector<Note>* GetNotes() const { return m_notes.empty() ? nullptr : &m_notes; }
+
+    // Inserts a copy (new effect) at t keeping the list sorted and free of overlaps; the index, -2
+    // when it does not fit before the next note (unless forced), -1 when t lies inside a note.
+    int AddNote(double t, const Note& note, bool force);
+    bool RemoveNote(int index);
+    // Throws std::logic_error when sorted is false.
+    bool RemoveNotes(const int* indices, int n, bool sorted);
+    bool SetNoteGains(const int* indices, int n, const double* gains, int nGains);
+
+private:
+    // The first note covering t among those starting at or before t, or none.
+    const Note* CoveringNote(double t) const;
+};
+
+} // namespace Pellora::HapticRenderer
