@@ -212,10 +212,15 @@ std::int64_t Actuator::FrameTransients() const
     return FrameTransientCount(m_characteristics->m_maxTransients);
 }
 
-int Actuator::FrameBits() const
+std::int64_t Actuator::FrameBits64() const
 {
     const ActuatorCharacteristics& c = *m_characteristics;
-    const std::int64_t bits = CellFrameBits(c.m_points ? *c.m_points : 0, c.m_bands, FrameTransients());
+    return CellFrameBits(c.m_points ? *c.m_points : 0, c.m_bands, FrameTransients());
+}
+
+int Actuator::FrameBits() const
+{
+    const std::int64_t bits = FrameBits64();
     return bits > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(bits);
 }
 

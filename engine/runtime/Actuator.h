@@ -46,6 +46,8 @@ public:
 
     // Bits this cell reserves in a haptic frame, (P x 13 + 1) x B + T x 21 (see FrameLimits.h).
     int FrameBits() const;
+    // The same in 64 bits, saturating at kFrameBitsSaturation instead of at the int limit.
+    std::int64_t FrameBits64() const;
     // The transient count a frame reserves for this cell (the unlimited default counts as 1).
     std::int64_t FrameTransients() const;
 

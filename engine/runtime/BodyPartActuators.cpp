@@ -103,12 +103,18 @@ void BodyPartActuators::AppendCellsOnSide(int side, CellList& out)
     }
 }
 
-std::uint32_t BodyPartActuators::FrameBits() const
+std::int64_t BodyPartActuators::FrameBits64() const
 {
     std::int64_t bits = 0;
     for (const std::vector<Actuator>& row : m_cells)
         for (const Actuator& cell : row)
-            bits = std::min<std::int64_t>(bits + cell.FrameBits(), kFrameBitsSaturation);
+            bits = std::min<std::int64_t>(bits + cell.FrameBits64(), kFrameBitsSaturation);
+    return bits;
+}
+
+std::uint32_t BodyPartActuators::FrameBits() const
+{
+    const std::int64_t bits = FrameBits64();
     return bits > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<std::uint32_t>(bits);
 }
 

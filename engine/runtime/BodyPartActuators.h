@@ -32,6 +32,7 @@ public:
 
     // Sum of the cells' frame bits (fits in 32 bits for every grid that can be built).
     std::uint32_t FrameBits() const;
+    std::int64_t FrameBits64() const; // saturating at kFrameBitsSaturation
 
     // The buffer of a cell, or null outside the grid or for a type that is not a BufferType.
     Actuator::Buffer* GetCellBuffer(int row, int column, int type);
