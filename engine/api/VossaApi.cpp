@@ -1,1 +1,0 @@
-// The exported C interface of the engine; filled as the engine lands.

@@ -1,0 +1,103 @@
+// Every export without an engine, before Init and after Quit, gives its failure value and
+// initialises nothing.
+#include "ApiFixture.h"
+
+#include "engine/api/ExportNames.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace ApiTests;
+using RuntimeTests::BodyPartJson;
+
+struct Row {
+    const char* name;
+    std::function<bool()> failed; // calls the export; true when it gave its failure value
+};
+
+const int kIds[] = {212, 112};
+
+const std::vector<Row>& Rows()
+{
+    static const std::string device = DeviceText({BodyPartJson(212, 1, 1)});
+    static const std::vector<Row> rows = {
+        {"AddDevice", [] { return AddDevice(device.c_str()) == 0; }},
+        {"CreateBodyPart", [] { return !CreateBodyPart(2, 212, 1, 1, 1, 100.0, true, true, true, 0); }},
+        {"AddBodyPart", [] { return !AddBodyPart(2, 212, 1, 1, 1, 100.0, true, true, true, true); }},
+        {"DeleteBodyPart", [] { return !DeleteBodyPart(3, 212); }},
+        {"GetOutputBuffer",
+         [] {
+             double out[2] = {-1.0, -1.0};
+             GetOutputBuffer(out, 2, 2, 212, 0, 0, 0, 0);
+             return out[0] == -1.0 && out[1] == -1.0;
+         }},
+        {"GetOutputBufferReferenceAsVector", [] { return GetOutputBufferReferenceAsVector(2, 212, 0, 0, 0, 0) == nullptr; }},
+        {"GetOutputBufferSize", [] { return GetOutputBufferSize(2, 212, 0, 0, 0, 0) == -1; }},
+        {"GetVectorStartingTime", [] { return GetVectorStartingTime(2, 212, 0, 0, 0) == -1; }},
+        {"ClearOutputBuffers", [] { ClearOutputBuffers(true); return true; }},
+        {"GetFrameSize", [] { return GetFrameSize(kIds, 2) == -1; }},
+        {"GetPelloraHapticFrame",
+         [] {
+             Bytes out(16, 0xAA);
+             return GetPelloraHapticFrame(kIds, 2, out.data()) == -1 && out == Bytes(16, 0xAA);
+         }},
+        {"GetPelloraFrameDecodingData",
+         [] {
+             std::vector<int> out(16, -7);
+             return GetPelloraFrameDecodingData(2, kIds, out.data()) == -1 && out == std::vector<int>(16, -7);
+         }},
+    };
+    return rows;
+}
+
+// Nothing made the engine: a body tree query still finds no engine.
+bool Uninitialised()
+{
+    return GetFrameSize(nullptr, 0) == -1;
+}
+
+void ExpectEveryFailure()
+{
+    for (const Row& row : Rows()) {
+        EXPECT_TRUE(row.failed()) << row.name;
+        EXPECT_TRUE(Uninitialised()) << row.name << " initialised the engine";
+    }
+}
+
+TEST(FailureValues, BeforeInit)
+{
+    Quit(); // whatever an earlier test left
+    ExpectEveryFailure();
+}
+
+TEST(FailureValues, AfterQuit)
+{
+    ASSERT_TRUE(Init());
+    ASSERT_EQ(AddDevice(DeviceText({BodyPartJson(212, 1, 1)}).c_str()), 1);
+    ASSERT_FALSE(Uninitialised());
+    Quit();
+    ExpectEveryFailure();
+    Quit(); // a second Quit is harmless
+    EXPECT_TRUE(Uninitialised());
+}
+
+TEST(FailureValues, InitTwiceKeepsTheEngine)
+{
+    ASSERT_TRUE(Init());
+    ASSERT_EQ(AddDevice(DeviceText({BodyPartJson(212, 1, 1)}).c_str()), 1);
+    ASSERT_TRUE(Init());
+    const int id = 212;
+    EXPECT_EQ(GetFrameSize(&id, 1), GetFrameSize(kIds, 1));
+    EXPECT_GT(GetFrameSize(&id, 1), 1);
+    Quit();
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(GetFrameSize(&id, 1), 1); // a fresh engine holds no body part
+    Quit();
+}
+
+} // namespace
