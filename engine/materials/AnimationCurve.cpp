@@ -37,7 +37,7 @@ AnimationCurve::AnimationCurve(const double* pairs, int count, double minValue, 
 double AnimationCurve::Evaluate(double t, bool clamp) const
 {
     const double v = EvaluateUnclamped(t);
-    return clamp ? std::clamp(v, -1.0, 1.0) : v;
+    return clamp ? ClampToUnit(v) : v;
 }
 
 double AnimationCurve::EvaluateUnclamped(double t) const

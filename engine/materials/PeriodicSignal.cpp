@@ -73,7 +73,7 @@ double PeriodicSignal::Shape(double x) const
         w = 0.0;
         break;
     }
-    return std::clamp(w * m_amplitude + m_verticalOffset, -1.0, 1.0);
+    return ClampToUnit(w * m_amplitude + m_verticalOffset);
 }
 
 std::vector<CurvePtr> PeriodicSignal::Split(double t) const

@@ -19,4 +19,11 @@ constexpr int kBeforeFirstKey = -1;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
+// Clamps a wave value into [-1, 1]; a value that is not a number (an infinite abscissa or
+// length upstream) counts as silence rather than slipping past the clamp.
+inline double ClampToUnit(double v)
+{
+    return v != v ? 0.0 : (v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v));
+}
+
 } // namespace Pellora::HapticRenderer

@@ -13,12 +13,11 @@ double Transient::Evaluate(double t, double noteLength, bool hd) const
     case TransientSimple:
         if (!hd)
             return 1.0;
-        return std::clamp(std::sin(kTwoPi * t * (1.0 / (noteLength / 2.0))), -1.0, 1.0);
+        return ClampToUnit(std::sin(kTwoPi * t * (1.0 / (noteLength / 2.0))));
     case TransientDegressive:
         if (!hd)
-            return std::clamp(std::exp(-t), -1.0, 1.0);
-        return std::clamp(std::sin(kTwoPi * t * (1.0 / (noteLength / 3.0))) * std::exp(-t), -1.0,
-                          1.0);
+            return ClampToUnit(std::exp(-t));
+        return ClampToUnit(std::sin(kTwoPi * t * (1.0 / (noteLength / 3.0))) * std::exp(-t));
     default:
         return kNoValue;
     }

@@ -239,6 +239,24 @@ bool Actuator::RendersTransients() const
     return m_characteristics->m_transientCapable;
 }
 
+Actuator::Actuator(Actuator&& other) noexcept
+    : m_startTime(other.m_startTime), m_referenceTime(other.m_referenceTime),
+      m_temporalStep(other.m_temporalStep), m_priority(other.m_priority),
+      m_buffers(std::move(other.m_buffers)), m_characteristics(other.m_characteristics)
+{
+}
+
+Actuator& Actuator::operator=(Actuator&& other) noexcept
+{
+    m_startTime = other.m_startTime;
+    m_referenceTime = other.m_referenceTime;
+    m_temporalStep = other.m_temporalStep;
+    m_priority = other.m_priority;
+    m_buffers = std::move(other.m_buffers);
+    m_characteristics = other.m_characteristics;
+    return *this;
+}
+
 int Actuator::RenderingNeed() const
 {
     const bool transients = RendersTransients();
@@ -249,7 +267,7 @@ int Actuator::RenderingNeed() const
     return transients ? 22 : 11;
 }
 
-void Actuator::ReserveOutput()
+void Actuator::ReserveOutput(std::int64_t maxDoubles)
 {
     if (!m_characteristics)
         return;
@@ -259,7 +277,7 @@ void Actuator::ReserveOutput()
         perFrame = *c.m_points;
     else if (c.m_sampleRate && *c.m_sampleRate > 0.0 && *c.m_sampleRate < 1e6)
         perFrame = static_cast<std::int64_t>(std::ceil(*c.m_sampleRate * 0.1)); // a frame spans under 0.1 s
-    const std::int64_t doubles = std::min<std::int64_t>(SaturatedProduct(perFrame, c.m_bands), kMaxReserved);
+    const std::int64_t doubles = std::min<std::int64_t>({SaturatedProduct(perFrame, c.m_bands), std::int64_t(kMaxReserved), maxDoubles});
     if (doubles > 0) {
         m_buffers[AmplitudeBuffer].reserve(static_cast<std::size_t>(doubles));
         if (RendersFrequency())

@@ -21,6 +21,11 @@ public:
     // New characteristics of its own; the reference time is now.
     Actuator(double sampleRate, bool hd, bool frequency, bool transients, int protocol);
     explicit Actuator(std::shared_ptr<const ActuatorCharacteristics> characteristics);
+    Actuator(const Actuator&) = default;
+    Actuator& operator=(const Actuator&) = default;
+    // A move takes the buffers but keeps the characteristics shared, so the source stays usable.
+    Actuator(Actuator&& other) noexcept;
+    Actuator& operator=(Actuator&& other) noexcept;
 
     // The buffer of a BufferType; std::out_of_range for any other type.
     Buffer& GetBuffer(int type);
@@ -60,8 +65,9 @@ public:
     const ActuatorCharacteristics& Characteristics() const { return *m_characteristics; }
     const std::shared_ptr<const ActuatorCharacteristics>& SharedCharacteristics() const { return m_characteristics; }
 
-    // Reserves the buffers for one frame's data so that rendering does not allocate per frame.
-    void ReserveOutput();
+    // Reserves the buffers for one frame's data (at most maxDoubles per buffer) so that rendering
+    // does not allocate per frame.
+    void ReserveOutput(std::int64_t maxDoubles);
 
     // Microseconds after m_referenceTime at which the data of an event-render cell begins.
     std::optional<std::int64_t> m_startTime;

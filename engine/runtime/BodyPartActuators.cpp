@@ -5,10 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace Pellora { namespace HapticRenderer {
 
 std::optional<BodyPartActuators> BodyPartActuators::FromDescription(const BodyPartDescription& description)
+{
+    try {
+        return BuildFromDescription(description);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt; // a grid that cannot be had is a grid that cannot be built
+    }
+}
+
+std::optional<BodyPartActuators> BodyPartActuators::BuildFromDescription(const BodyPartDescription& description)
 {
     const std::int32_t node = BodyPartIdToNode(description.m_bodyPartId);
     if (node < 0 || CheckBodyPartSizes(description) != DescriptionRead)
@@ -24,6 +34,8 @@ std::optional<BodyPartActuators> BodyPartActuators::FromDescription(const BodyPa
         if (!shared)
             return std::nullopt;
     }
+    const std::int64_t perCell =
+        kMaxReservedPerBodyPart / std::max<std::int64_t>(1, std::int64_t(description.m_height) * description.m_angle);
     grid.m_cells.resize(static_cast<std::size_t>(description.m_height));
     for (std::int32_t r = 0; r < description.m_height; ++r) {
         std::vector<Actuator>& row = grid.m_cells[static_cast<std::size_t>(r)];
@@ -33,7 +45,7 @@ std::optional<BodyPartActuators> BodyPartActuators::FromDescription(const BodyPa
             if (!characteristics)
                 return std::nullopt;
             row.emplace_back(std::move(characteristics));
-            row.back().ReserveOutput();
+            row.back().ReserveOutput(perCell);
         }
     }
     return grid;
@@ -42,6 +54,17 @@ std::optional<BodyPartActuators> BodyPartActuators::FromDescription(const BodyPa
 std::optional<BodyPartActuators> BodyPartActuators::FromParameters(std::int32_t nodeIndex, int sizeX, int sizeY,
                                                                    int sizeZ, double sampleRate, bool hd,
                                                                    bool frequency, bool transients, int protocol)
+{
+    try {
+        return BuildFromParameters(nodeIndex, sizeX, sizeY, sizeZ, sampleRate, hd, frequency, transients, protocol);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<BodyPartActuators> BodyPartActuators::BuildFromParameters(std::int32_t nodeIndex, int sizeX, int sizeY,
+                                                                        int sizeZ, double sampleRate, bool hd,
+                                                                        bool frequency, bool transients, int protocol)
 {
     const std::int64_t x = std::max(sizeX, 1);
     const std::int64_t y = std::max(sizeY, 1);
@@ -59,7 +82,7 @@ std::optional<BodyPartActuators> BodyPartActuators::FromParameters(std::int32_t 
         const Actuator prototype(sampleRate, hd, frequency, transients, protocol);
         grid.m_cells.emplace_back(static_cast<std::size_t>(x * y), prototype);
         for (Actuator& cell : grid.m_cells.back())
-            cell.ReserveOutput();
+            cell.ReserveOutput(kMaxReservedPerBodyPart / (x * y * z));
     }
     return grid;
 }

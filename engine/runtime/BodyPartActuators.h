@@ -49,8 +49,18 @@ public:
     std::int32_t m_nodeIndex = 0;
     std::int32_t m_angularOffset = 0; // angular position of the columns, in turns
 
+    // Cells are handed out by address: a grid may be copied or moved into place, never assigned over.
+    BodyPartActuators(const BodyPartActuators&) = default;
+    BodyPartActuators(BodyPartActuators&&) = default;
+    BodyPartActuators& operator=(const BodyPartActuators&) = delete;
+    BodyPartActuators& operator=(BodyPartActuators&&) = delete;
+
 private:
     BodyPartActuators() = default;
+    static std::optional<BodyPartActuators> BuildFromDescription(const BodyPartDescription& description);
+    static std::optional<BodyPartActuators> BuildFromParameters(std::int32_t nodeIndex, int sizeX, int sizeY,
+                                                                int sizeZ, double sampleRate, bool hd,
+                                                                bool frequency, bool transients, int protocol);
     std::vector<std::vector<Actuator>> m_cells;
 };
 

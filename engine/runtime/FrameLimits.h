@@ -12,6 +12,10 @@ constexpr std::int32_t kUnlimitedTransients = std::numeric_limits<std::int32_t>:
 // Largest number of cells one body part may hold; larger grids are refused before they are built.
 constexpr std::int64_t kMaxCellsPerBodyPart = 65536;
 
+// Doubles reserved up front for one body part's output buffers in all; a grid of many cells
+// reserves less per cell, so a short description cannot claim gigabytes at once.
+constexpr std::int64_t kMaxReservedPerBodyPart = std::int64_t(1) << 20;
+
 // Largest number of frame bits one body part may reserve (the frame size is a signed 32-bit int).
 constexpr std::int64_t kMaxBodyPartFrameBits = std::numeric_limits<std::int32_t>::max();
 

@@ -130,3 +130,31 @@ TEST(PeriodicSignal, CurveQueriesSplitAndSign)
 }
 
 } // namespace
+
+#include "engine/materials/AnimationCurve.h"
+#include "engine/materials/Transient.h"
+
+namespace {
+
+// Infinite abscissae, lengths and keys give silence, never a value outside [-1, 1].
+TEST(UnitClamp, NonFiniteValuesNeverEscape)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const PeriodicSignal sine(1.0, 1.0, SignalSine);
+    const double pairs[] = {0.0, 0.0, 1.0, inf};
+    const AnimationCurve curve(pairs, 4, 0.0, 1.0);
+    const Transient simple(TransientSimple);
+    const double values[] = {
+        sine.Evaluate(inf),
+        sine.EvaluateAt(0.1, 1e-310, 1.0),
+        curve.Evaluate(0.5),
+        simple.Evaluate(0.0, 0.0, true),
+    };
+    for (const double v : values) {
+        EXPECT_FALSE(std::isnan(v));
+        EXPECT_GE(v, -1.0);
+        EXPECT_LE(v, 1.0);
+    }
+}
+
+} // namespace

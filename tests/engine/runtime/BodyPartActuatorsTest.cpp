@@ -5,6 +5,7 @@
 #include "engine/runtime/BodyModel.h"
 #include "engine/runtime/BodyPartActuators.h"
 #include "engine/runtime/BodyPartNode.h"
+#include "engine/runtime/FrameLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ TEST(BodyPartActuators, CharacteristicsFromValueReports)
     // All equal: one record, from the report of key 0, for every cell.
     json equal = BodyPartJson(340, 2, 2, 1, 2, 1, 1, 0, true);
     equal["Characteristics"]["ValueReport"] = json::array({equal["Characteristics"]["ValueReport"][0]});
-    grid = BodyPartActuators::FromDescription(Part(equal));
-    ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->GetCell(0, 0)->SharedCharacteristics(), grid->GetCell(1, 1)->SharedCharacteristics());
+    const auto equalGrid = BodyPartActuators::FromDescription(Part(equal));
+    ASSERT_TRUE(equalGrid);
+    EXPECT_EQ(equalGrid->GetCell(0, 0)->SharedCharacteristics(), equalGrid->GetCell(1, 1)->SharedCharacteristics());
 }
 
 TEST(BodyPartActuators, MissingReportMeansNoGrid)
@@ -195,6 +196,34 @@ TEST(BodyPartNode, FreeNodeKeepsChildrenOnlyWhenThereAreSome)
     ASSERT_TRUE(inner.m_children);
     EXPECT_EQ(*inner.m_children, (std::vector<std::int32_t>{10, 11, 12}));
     EXPECT_EQ(inner.m_parent, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A short description may ask for a huge grid; what it reserves up front stays bounded.
+TEST(BodyPartActuators, HugeGridsReserveBoundedMemory)
+{
+    json part = BodyPartJson(340, 1, 1, 1, 2520, 0, 1, 0, true);
+    part["Characteristics"]["Resolution"]["Height"] = 65536; // every cell shares the one report
+    const auto grid = BodyPartActuators::FromDescription(Part(part));
+    ASSERT_TRUE(grid);
+    std::int64_t reserved = 0;
+    for (const auto& row : grid->Rows())
+        for (const Actuator& cell : row)
+            reserved += static_cast<std::int64_t>(cell.GetBuffer(AmplitudeBuffer).capacity());
+    EXPECT_LE(reserved, kMaxReservedPerBodyPart);
+}
+
+TEST(Actuator, MovedFromCellKeepsItsCharacteristics)
+{
+    Actuator a(1000.0, true, true, true, 0);
+    a.GetBuffer(AmplitudeBuffer).push_back(0.5);
+    Actuator b(std::move(a));
+    EXPECT_EQ(b.GetBuffer(AmplitudeBuffer).size(), 1u);
+    ASSERT_TRUE(a.HasCharacteristics()); // NOLINT(bugprone-use-after-move): the point of the test
+    EXPECT_EQ(a.RenderingNeed(), b.RenderingNeed());
 }
 
 } // namespace
