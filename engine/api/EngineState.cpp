@@ -2,6 +2,7 @@
 
 namespace Pellora::HapticRenderer::Api {
 
+HMaterialManager* g_materialManager = nullptr;
 BodyTreeManager* g_bodyTreeManager = nullptr;
 HapticFrame g_frameScratch;
 

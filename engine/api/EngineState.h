@@ -1,5 +1,6 @@
 #pragma once
 // The engine's process-wide singletons and the one guard that every export runs its body in.
+#include "engine/materials/HMaterialManager.h"
 #include "engine/runtime/BodyTreeManager.h"
 #include "engine/runtime/HapticFrame.h"
 
@@ -10,6 +11,7 @@ namespace Pellora::HapticRenderer::Api {
 
 // Created by Init, destroyed by Quit; absent (null) otherwise. Plain pointers: unloading the
 // library destroys nothing.
+extern HMaterialManager* g_materialManager;
 extern BodyTreeManager* g_bodyTreeManager;
 
 // Storage the frame export builds into, kept between frames so that building allocates nothing.

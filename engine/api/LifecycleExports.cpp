@@ -16,6 +16,8 @@ extern "C" {
 bool Init()
 {
     return Guarded(false, [] {
+        if (g_materialManager == nullptr)
+            g_materialManager = new HMaterialManager();
         if (g_bodyTreeManager == nullptr)
             g_bodyTreeManager = new BodyTreeManager();
         return true;
@@ -25,6 +27,10 @@ bool Init()
 void Quit()
 {
     Guarded(kNothing, [] {
+        if (g_materialManager != nullptr)
+            g_materialManager->Clear();
+        delete g_materialManager;
+        g_materialManager = nullptr;
         delete g_bodyTreeManager;
         g_bodyTreeManager = nullptr;
         g_frameScratch = HapticFrame();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,15 @@ protected:
 inline std::string DeviceText(const std::vector<RuntimeTests::json>& parts)
 {
     return RuntimeTests::DeviceJson(parts).dump();
+}
+
+// A material document of the materials' fixtures.
+inline std::string MaterialText(const std::string& file)
+{
+    std::ifstream in(std::string(VORNEL_MATERIAL_FIXTURES) + "/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Reads fields most significant bit first, as the frame writes them.

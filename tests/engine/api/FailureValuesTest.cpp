@@ -26,6 +26,30 @@ const std::vector<Row>& Rows()
 {
     static const std::string device = DeviceText({BodyPartJson(212, 1, 1)});
     static const std::vector<Row> rows = {
+        {"AddHM", [] { return AddHM(nullptr) == -1 && AddHM("") == -1; }},
+        {"UpdateHM", [] { return !UpdateHM(0, nullptr) && !UpdateHM(0, ""); }},
+        {"DeleteHM", [] { return !DeleteHM(0); }},
+        {"AddParametricEffect",
+         [] {
+             double amplitudes[] = {0.5, 0.0, 1.5, 1.0}, frequencies[] = {0.5, 0.1, 1.5, 0.9};
+             const double transients[] = {0.1, 1.0, 0.0};
+             return AddParametricEffect(amplitudes, 4, frequencies, 4, 50, 250, transients, 3, true) == -1
+                    && amplitudes[0] == 0.5 && frequencies[2] == 1.5; // not shifted
+         }},
+        {"GetGlobalIntensity", [] { return GetGlobalIntensity() == -1.0; }},
+        {"SetGlobalIntensity", [] { SetGlobalIntensity(0.5); return GetGlobalIntensity() == -1.0; }},
+        {"GetVibrationAmp", [] { return GetVibrationAmp(0, 0.1) == -1.0; }},
+        {"GetVibrationAmpAdvanced", [] { return GetVibrationAmpAdvanced(0, 0.1, 2, true) == -1.0; }},
+        {"GetVibrationFreq", [] { return GetVibrationFreq(0, 0.1) == -1.0; }},
+        {"GetVibrationFreqAdvanced", [] { return GetVibrationFreqAdvanced(0, 0.1, 2, true) == -1.0; }},
+        {"GetVibrationLength", [] { return GetVibrationLength(0) == -1.0; }},
+        {"GetTextureAmp", [] { return GetTextureAmp(0, 0.1) == -1.0; }},
+        {"GetTextureAmpAdvanced", [] { return GetTextureAmpAdvanced(0, 0.1, 2, true) == -1.0; }},
+        {"GetTextureFreq", [] { return GetTextureFreq(0, 0.1) == -1.0; }},
+        {"GetTextureFreqAdvanced", [] { return GetTextureFreqAdvanced(0, 0.1, 2, true) == -1.0; }},
+        {"GetTextureLength", [] { return GetTextureLength(0) == -1.0; }},
+        {"GetStiffnessAmp", [] { return GetStiffnessAmp(0, 0.1) == -1.0; }},
+        {"GetStiffnessFreq", [] { return GetStiffnessFreq(0, 0.1) == -1.0; }},
         {"AddDevice", [] { return AddDevice(device.c_str()) == 0; }},
         {"CreateBodyPart", [] { return !CreateBodyPart(2, 212, 1, 1, 1, 100.0, true, true, true, 0); }},
         {"AddBodyPart", [] { return !AddBodyPart(2, 212, 1, 1, 1, 100.0, true, true, true, true); }},
@@ -79,6 +103,7 @@ TEST(FailureValues, AfterQuit)
 {
     ASSERT_TRUE(Init());
     ASSERT_EQ(AddDevice(DeviceText({BodyPartJson(212, 1, 1)}).c_str()), 1);
+    ASSERT_EQ(AddHM(MaterialText("example_v5.haps").c_str()), 0);
     ASSERT_FALSE(Uninitialised());
     Quit();
     ExpectEveryFailure();
