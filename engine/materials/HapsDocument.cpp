@@ -1,6 +1,7 @@
 #include "engine/materials/HapsDocument.h"
 
 #include "engine/materials/HapsV5Reader.h"
+#include "engine/materials/HapsV6Reader.h"
 #include "engine/materials/JsonRead.h"
 
 namespace Pellora::HapticRenderer {
@@ -14,11 +15,6 @@ bool VersionText(const json& document, const char* key, std::string& out)
 {
     const json* value = JsonRead::Member(document, key);
     return value != nullptr && JsonRead::IsNonEmpty(*value) && JsonRead::ReadString(*value, out);
-}
-
-int ReadVersion6(const json& /*document*/, HMaterial& /*material*/)
-{
-    return -1; // no version-6 reader is connected yet
 }
 
 int Dispatch(const json& document, HMaterial& material)
@@ -38,7 +34,7 @@ int Dispatch(const json& document, HMaterial& material)
     if (!VersionText(document, "version", version))
         return -1;
     if (version == "6")
-        return ReadVersion6(document, material) == 0 ? 0 : -1;
+        return ReadMaterialV6(document, material) == 0 ? 0 : -1;
     return -1;
 }
 

@@ -41,9 +41,10 @@ TEST(HapsDocument, VersionDispatch)
         {R"({"m_version":{},"version":"5"})", -1},
         {R"({"version":6})", -1},
         {R"({"version":null})", -1},
-        // The version-6 branch (not yet connected) is reached with m_version null, empty or other.
-        {R"({"m_version":null,"version":"6"})", -1},
-        {R"({"m_version":"6","version":"6"})", -1},
+        // The version-6 reader takes a document whose m_version is null, empty or other.
+        {R"({"m_version":null,"version":"6"})", 0},
+        {R"({"m_version":"6","version":"6"})", 0},
+        {R"({"m_version":[],"version":"6","description":3})", -1},
         // A document with both keys is version 5 when m_version says so.
         {R"({"m_version":"5","version":"6"})", 0},
         // Numbers beyond double range are a parse error of the library.
@@ -63,6 +64,15 @@ TEST(HapsDocument, VersionDispatch)
         int result = 1;
         EXPECT_NO_THROW(result = LoadHapsContent(c.text, m));
         EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST(HapsDocument, BothVersionsOfTheFixturesAreRead)
+{
+    for (const char* name : {"example_v5.haps", "example_v6.haps"}) {
+        HMaterial m;
+        EXPECT_EQ(LoadHapsContent(HapsTestSupport::FixtureText(name), m), 0) << name;
+        EXPECT_TRUE(m.m_vibration) << name;
     }
 }
 

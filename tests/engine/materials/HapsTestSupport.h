@@ -16,11 +16,17 @@ namespace HapsTestSupport {
 
 using namespace Pellora::HapticRenderer;
 
+// A fixture file of this folder, byte for byte.
+inline std::string FixtureText(const char* name)
+{
+    std::ifstream in(std::string(VORNEL_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The example material document, byte for byte.
 inline std::string ExampleDocument()
 {
-    std::ifstream in(std::string(VORNEL_FIXTURES) + "/example_v5.haps", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FixtureText("example_v5.haps");
 }
 
 // A version-5 document holding only a vibration with the given "m_melodies" text.

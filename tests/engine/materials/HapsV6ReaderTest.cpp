@@ -7,6 +7,8 @@
 #include "engine/materials/PeriodicSignal.h"
 #include "engine/materials/Transient.h"
 
+#include "HapsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -63,13 +65,7 @@ const AnimationCurve& Curve(const CurvePtr& curve)
     return dynamic_cast<const AnimationCurve&>(*curve);
 }
 
-std::string FixtureText(const char* name)
-{
-    std::ifstream in(std::string(VORNEL_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using HapsTestSupport::FixtureText;
 
 TEST(HapsV6Reader, FixtureIsReadInFull)
 {

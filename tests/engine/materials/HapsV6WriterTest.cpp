@@ -6,6 +6,8 @@
 
 #include "ModelBuilders.h"
 
+#include "HapsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,13 +20,7 @@ using namespace Pellora::HapticRenderer;
 using namespace ModelBuilders;
 using nlohmann::json;
 
-std::string FixtureText(const char* name)
-{
-    std::ifstream in(std::string(VORNEL_FIXTURES) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using HapsTestSupport::FixtureText;
 
 HMaterial ReadText(const std::string& text)
 {
