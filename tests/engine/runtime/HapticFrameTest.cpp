@@ -61,6 +61,11 @@ TEST(HapticFrame, WorkedExample)
     EXPECT_EQ(m.GetFrameSize(Ids{212, 212}), 13);
     EXPECT_EQ(BuildHapticFrame(Ids{212, 212}, m).size(), 13u);
 
+    // A step that is not finite leaves the frame time to the other cells.
+    m.AddDevice(DeviceJson({BodyPartJson(112, 1, 1, 1, 2, 1)}).dump().c_str());
+    Cell(m, 112).m_temporalStep = kInf;
+    EXPECT_EQ(BuildHapticFrame(Ids{212, 112}, m).front(), 0x3D);
+
     // The texture tree's cells are never sent.
     Ids ids{212};
     std::vector<std::int32_t> data;
