@@ -147,7 +147,7 @@ const AnimationCurve* StiffnessCurve(const Perception& stiffness, const Note*& n
 
 } // namespace
 
-std::string SerializeHapsV6(const HMaterial& material)
+std::string WriteMaterialV6(const HMaterial& material)
 {
     const PitchRange range(kPitchMinimumV6, kPitchMaximumV6);
     Json root = {{"version", "6"},
@@ -167,7 +167,13 @@ std::string SerializeHapsV6(const HMaterial& material)
             root["stiffness"] = std::move(stiffness);
         }
     }
-    return root.dump();
+    // Bytes of a description that are not UTF-8 are written as U+FFFD, as the version-5 writer does.
+    return root.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string SerializeHapsV6(const HMaterial& material)
+{
+    return WriteMaterialV6(material);
 }
 
 } // namespace Pellora::HapticRenderer

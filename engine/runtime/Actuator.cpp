@@ -146,8 +146,10 @@ int Actuator::EraseSamples(int count)
 {
     Buffer& amplitude = m_buffers[AmplitudeBuffer];
     Buffer& frequency = m_buffers[FrequencyBuffer];
-    // A negative count drops nothing.
-    const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+    // A count of 0 or fewer drops nothing, whatever the buffers hold.
+    if (count <= 0)
+        return static_cast<int>(std::min<std::size_t>(amplitude.size(), std::numeric_limits<int>::max()));
+    const std::size_t n = static_cast<std::size_t>(count);
     if (n < amplitude.size()) {
         amplitude.erase(amplitude.begin(), amplitude.begin() + static_cast<std::ptrdiff_t>(n));
         if (n < frequency.size())
@@ -158,7 +160,7 @@ int Actuator::EraseSamples(int count)
         amplitude.clear();
         frequency.clear();
     }
-    return static_cast<int>(amplitude.size());
+    return static_cast<int>(std::min<std::size_t>(amplitude.size(), std::numeric_limits<int>::max()));
 }
 
 void Actuator::ShiftTransients(double elapsed)

@@ -55,6 +55,9 @@ std::optional<BodyPartActuators> BodyPartActuators::FromParameters(std::int32_t 
                                                                    int sizeZ, double sampleRate, bool hd,
                                                                    bool frequency, bool transients, int protocol)
 {
+    // Every later conversion of samples and times divides by the rate.
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        return std::nullopt;
     try {
         return BuildFromParameters(nodeIndex, sizeX, sizeY, sizeZ, sampleRate, hd, frequency, transients, protocol);
     } catch (const std::bad_alloc&) {

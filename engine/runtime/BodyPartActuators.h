@@ -20,7 +20,7 @@ public:
 
     // The grid of an explicit body part: max(sizeZ, 1) rows of max(sizeX, 1) x max(sizeY, 1)
     // cells, each row sharing one characteristics record and reference time; none when that
-    // would exceed kMaxCellsPerBodyPart cells.
+    // would exceed kMaxCellsPerBodyPart cells or the sample rate is not positive and finite.
     static std::optional<BodyPartActuators> FromParameters(std::int32_t nodeIndex, int sizeX, int sizeY, int sizeZ,
                                                            double sampleRate, bool hd, bool frequency,
                                                            bool transients, int protocol);

@@ -4,7 +4,10 @@
 #include "engine/runtime/BodyPartActuators.h"
 #include "engine/runtime/BodyPartNode.h"
 #include "engine/runtime/Command.h"
+#include "engine/runtime/Clock.h"
 #include "engine/runtime/DeviceDescription.h"
+#include "engine/runtime/RenderGroups.h"
+#include "engine/runtime/TemporalTarget.h"
 
 #include <cstdint>
 #include <map>
@@ -12,6 +15,9 @@
 #include <vector>
 
 namespace Pellora { namespace HapticRenderer {
+
+class HMaterial;
+class HMaterialManager;
 
 // What became of a body part offered to a tree.
 enum class Placement {
@@ -24,7 +30,8 @@ class BodyTree {
 public:
     using Keys = std::vector<std::int32_t>;
 
-    BodyTree() = default;
+    // The registry is not owned; rendering looks materials up in it.
+    explicit BodyTree(HMaterialManager& materialManager) : m_materialManager(&materialManager) {}
 
     // Replaces the nodes by the body model's default ones. Body parts already registered keep
     // their nodes marked, so that nodes and registrations never disagree.
@@ -62,6 +69,43 @@ public:
     std::int64_t GetVectorStartingTime(std::int32_t bodyPartId, int row, int column) const;
     void ClearOutputBuffers(bool force);
 
+    // Rendering of events into the cells. Completed loops, or -1 when no stream was rendered, 1
+    // for a material that is not registered or lacks the perception.
+    int RenderTargetAt(int materialId, int priority, int perception, double targetTime, double frameTime,
+                       const std::vector<Command>& commands, TemporalTarget& clock, double intensity);
+    // The start (playing) or stop render of the event-render cells; 1 when none is targeted, -1
+    // when no sample times result.
+    int RenderEvent(int materialId, int perception, Clock::TimePoint eventStart, Clock::TimePoint now,
+                    const std::vector<Command>& commands, double intensity, bool playing);
+
+    // Keeps the cells the priority may use this frame; a higher priority clears and claims a cell.
+    static void ArbitratePriority(int priority, CellList& cells);
+    static void GroupByProtocol(const CellList& cells, ProtocolGroups& out);
+    static void GroupByDiscretisation(const CellList& cells, double maximum, DiscretisationGroups& out);
+    static std::vector<CellList> GroupBySampleRate(const CellList& cells, double maximumRate);
+    int RenderSampleRateStream(const HMaterial& material, int perception, double targetTime, double frameTime,
+                               TemporalTarget& clock, const CellList& cells, double intensity);
+    int RenderPointStream(const HMaterial& material, int perception, double targetTime, double frameTime,
+                          TemporalTarget& clock, const CellList& cells, double intensity);
+    void RenderSamples(DiscretisationGroups& groups, const std::vector<double>& times, double step,
+                       const HMaterial& material, int perception, bool playing, double intensity);
+    void RenderMaterialAt(DiscretisationGroup& group, const HMaterial& material, int perception, double sampleTime,
+                          int sampleIndex, bool playing, double intensity);
+
+    // Transient windows: the records of a window, times from its start, amplitudes scaled by the
+    // material's gain and the intensity.
+    void CollectTransients(const HMaterial& material, int perception, double start, double duration, double intensity,
+                           std::vector<double>& records) const;
+    std::vector<double> CollectTransients(const HMaterial& material, int perception, double start, double duration,
+                                          double intensity) const;
+    // Delivers the frame's transients (times relative to t); returns the new last transient time.
+    double RenderTransientsStep(DiscretisationGroups& groups, const HMaterial& material, int perception, double t,
+                                double lastTime, double lastTransientTime, double intensity);
+    void RenderTransientsSpan(DiscretisationGroups& groups, const HMaterial& material, int perception, double start,
+                              double end, double intensity, bool playing);
+
+    HMaterialManager& GetMaterialManager() const { return *m_materialManager; }
+
     const std::vector<BodyPartNode>& Nodes() const { return m_nodes; }
     const std::map<std::int32_t, BodyPartActuators>& BodyParts() const { return m_bodyParts; }
 
@@ -77,12 +121,25 @@ private:
     void AppendCellsOfGroup(BodyPartGroup group, Lateral side, CellList& out);
     void FeltFallback(const Command* commands, std::size_t count, CellList& out);
     void DropDuplicates(CellList& cells);
+    const HMaterial* FindMaterial(int materialId) const;
+    int RenderStream(int mode, const HMaterial& material, int perception, double targetTime, double frameTime,
+                     TemporalTarget& clock, const CellList& cells, double intensity);
 
     std::vector<BodyPartNode> m_nodes;
     std::map<std::int32_t, BodyPartActuators> m_bodyParts;
     // Working space of the targeting, kept to spare allocations on every frame.
     std::vector<std::pair<Actuator*, std::size_t>> m_scratch;
     CellList m_scratchCells;
+
+    HMaterialManager* m_materialManager; // never null; a pointer so that trees can be assigned
+    // Working space of rendering, kept between renders (cleared, never freed).
+    CellList m_renderCells;
+    ProtocolGroups m_protocolGroups;
+    DiscretisationGroups m_groups;
+    std::vector<double> m_amplitudes;
+    std::vector<double> m_frequencies;
+    std::vector<double> m_records;
+    std::vector<double> m_eventTimes;
 };
 
 }} // namespace Pellora::HapticRenderer

@@ -1,6 +1,8 @@
 #include "engine/runtime/BodyTreeManager.h"
 
 #include "engine/runtime/FrameLimits.h"
+#include "engine/materials/HMaterial.h"
+#include "engine/materials/HMaterialManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,7 +33,7 @@ BodyTree& BodyTreeManager::MakeTree(int perception)
 {
     std::unique_ptr<BodyTree>& slot = m_trees[static_cast<std::size_t>(perception)];
     if (!slot) {
-        slot = std::make_unique<BodyTree>();
+        slot = std::make_unique<BodyTree>(*m_materialManager);
         slot->BuildDefaultNodes();
     }
     return *slot;
@@ -165,6 +167,38 @@ std::int64_t BodyTreeManager::GetVectorStartingTime(int perception, std::int32_t
 {
     const BodyTree* tree = GetTree(perception);
     return tree ? tree->GetVectorStartingTime(bodyPartId, row, column) : -1;
+}
+
+BodyTree* BodyTreeManager::RenderingTree(int materialId, int perception)
+{
+    const HMaterial* material = m_materialManager->GetMaterial(materialId);
+    if (!material || !material->GetPerception(perception))
+        return nullptr;
+    return GetTree(perception);
+}
+
+double BodyTreeManager::GlobalIntensity() const
+{
+    return m_materialManager->GetGlobalIntensity();
+}
+
+int BodyTreeManager::RenderTargetAt(int materialId, int priority, int perception, const std::vector<Command>& commands,
+                                    TemporalTarget& clock, double targetTime, double frameTime, double intensity)
+{
+    BodyTree* tree = RenderingTree(materialId, perception);
+    if (!tree)
+        return 1;
+    return tree->RenderTargetAt(materialId, priority, perception, targetTime, frameTime, commands, clock,
+                                intensity * GlobalIntensity());
+}
+
+int BodyTreeManager::RenderEvent(int materialId, int perception, const std::vector<Command>& commands,
+                                 Clock::TimePoint eventStart, Clock::TimePoint now, double intensity, bool playing)
+{
+    BodyTree* tree = RenderingTree(materialId, perception);
+    if (!tree)
+        return 1;
+    return tree->RenderEvent(materialId, perception, eventStart, now, commands, intensity * GlobalIntensity(), playing);
 }
 
 void BodyTreeManager::RebuildDefaultNodes(int selector)

@@ -10,12 +10,15 @@
 
 namespace Pellora { namespace HapticRenderer {
 
+class HMaterialManager;
+
 // Tree selectors: a perception's tree, or all three.
 enum : int { StiffnessTree = 0, TextureTree = 1, VibrationTree = 2, AllTrees = 3 };
 
 class BodyTreeManager {
 public:
-    BodyTreeManager() = default;
+    // The registry is not owned; every tree the manager makes refers to it.
+    explicit BodyTreeManager(HMaterialManager& materialManager) : m_materialManager(&materialManager) {}
     ~BodyTreeManager();
     BodyTreeManager(const BodyTreeManager&) = delete;
     BodyTreeManager& operator=(const BodyTreeManager&) = delete;
@@ -51,13 +54,26 @@ public:
     int GetOutputBufferSize(int perception, std::int32_t bodyPartId, int row, int column, int bufferType);
     std::int64_t GetVectorStartingTime(int perception, std::int32_t bodyPartId, int row, int column) const;
 
+    // Renders through the perception's tree with the registry's global intensity applied; 1 when
+    // the material is not registered, lacks the perception or the tree does not exist.
+    int RenderTargetAt(int materialId, int priority, int perception, const std::vector<Command>& commands,
+                       TemporalTarget& clock, double targetTime, double frameTime, double intensity);
+    int RenderEvent(int materialId, int perception, const std::vector<Command>& commands, Clock::TimePoint eventStart,
+                    Clock::TimePoint now, double intensity, bool playing);
+
+    HMaterialManager& GetMaterialManager() const { return *m_materialManager; }
+
     void RebuildDefaultNodes(int selector);
     void ClearOutputBuffers(bool force);
 
 private:
     BodyTree& MakeTree(int perception);
+    // The tree that renders a material in a perception, or null (then a render gives 1).
+    BodyTree* RenderingTree(int materialId, int perception);
+    double GlobalIntensity() const;
 
     std::array<std::unique_ptr<BodyTree>, 3> m_trees;
+    HMaterialManager* m_materialManager; // never null
 };
 
 }} // namespace Pellora::HapticRenderer

@@ -199,7 +199,8 @@ bool BuildHapticFrame(const std::int32_t* bodyPartIds, std::size_t count, const 
     std::int64_t bits = 7;
     ForEachFrameCell(bodyPartIds, count, manager, [&](const Actuator& cell) {
         any = true;
-        if (cell.m_temporalStep > step)
+        // A step that is not finite would encode as 0 and hide the other cells' steps.
+        if (std::isfinite(cell.m_temporalStep) && cell.m_temporalStep > step)
             step = cell.m_temporalStep;
         bits = std::min(bits + cell.FrameBits64(), kFrameBitsSaturation);
     });

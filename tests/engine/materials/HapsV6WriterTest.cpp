@@ -89,6 +89,12 @@ TEST(HapsV6Writer, EmptyMaterialAndPerceptions)
     EXPECT_EQ(SerializeHapsV6(m),
               R"({"description":"d","gain":2.0,"texture":{"frequency_range":{"max":1000.0,)"
               R"("min":0.0},"gain":1.0,"loop":false,"melodies":[],"transients":[]},"version":"6"})");
+
+    // Bytes that are not UTF-8 are replaced, never a reason to throw.
+    HMaterial odd;
+    odd.m_description = "a\xff";
+    EXPECT_EQ(SerializeHapsV6(odd), "{\"description\":\"a\xef\xbf\xbd\",\"gain\":1.0,\"version\":\"6\"}");
+    EXPECT_EQ(WriteMaterialV6(odd), SerializeHapsV6(odd));
 }
 
 TEST(HapsV6Writer, NotesAndCurves)

@@ -1,6 +1,7 @@
 // The body tree manager: trees made on demand, device additions, and the queries the exports use.
 #include "DescriptionBuilder.h"
 
+#include "engine/materials/HMaterialManager.h"
 #include "engine/runtime/BodyTreeManager.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ Ids Add(BodyTreeManager& m, const json& device)
 
 TEST(BodyTreeManager, DevicePerceptionChoosesTheTrees)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     EXPECT_TRUE(Add(m, DeviceJson({BodyPartJson(212, 1, 1, 1, 2, 1, /*perception*/ 2)})).empty());
     EXPECT_TRUE(m.SelectTrees(AllTrees).empty());
 
@@ -42,7 +44,8 @@ TEST(BodyTreeManager, DevicePerceptionChoosesTheTrees)
 
 TEST(BodyTreeManager, RefusedPartsGoOnAndUnbuildableGridsEndTheAddition)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     // A refused id creates both trees all the same.
     EXPECT_TRUE(Add(m, DeviceJson({BodyPartJson(999, 1, 1)})).empty());
     EXPECT_NE(m.GetTree(VibrationTree), nullptr);
@@ -70,7 +73,8 @@ TEST(BodyTreeManager, RefusedPartsGoOnAndUnbuildableGridsEndTheAddition)
 
 TEST(BodyTreeManager, ExplicitBodyPartsAndDeletion)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     EXPECT_FALSE(m.DeleteBodyPart(AllTrees, 212));
     EXPECT_FALSE(m.CreateBodyPart(3, 212, 1, 1, 1, 100.0, false, false, false, 0));
     EXPECT_TRUE(m.SelectTrees(AllTrees).empty());
@@ -85,7 +89,8 @@ TEST(BodyTreeManager, ExplicitBodyPartsAndDeletion)
 
 TEST(BodyTreeManager, CellsBuffersAndStartTimes)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     Add(m, DeviceJson({BodyPartJson(340, 2, 4)}));
     const CellList both = m.ActuatorsOfCommands(AllTrees, {{1, 202, 1}});
     ASSERT_EQ(both.size(), 8u); // texture's four, then vibration's four: separate cells
@@ -111,7 +116,8 @@ TEST(BodyTreeManager, CellsBuffersAndStartTimes)
 
 TEST(BodyTreeManager, FrameSize)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     EXPECT_EQ(m.GetFrameSize(Ids{}), 1);
     EXPECT_EQ(m.GetFrameSize(Ids{212, 999}), 1);
     Add(m, DeviceJson({BodyPartJson(212, 1, 1, 1, 2, 1)})); // 7 + 27 + 21 = 55 bits

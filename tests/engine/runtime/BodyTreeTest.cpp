@@ -1,6 +1,7 @@
 // Body trees: placing and removing body parts, the nodes' key lists, and targeting.
 #include "DescriptionBuilder.h"
 
+#include "engine/materials/HMaterialManager.h"
 #include "engine/runtime/BodyTree.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@ using namespace Pellora::HapticRenderer;
 using namespace RuntimeTests;
 using Keys = std::vector<std::int32_t>;
 
+HMaterialManager registry; // no material is rendered here
+
 BodyPartDescription Part(int id, int height = 1, int angle = 2, int offset = 0)
 {
     DeviceDescription d;
@@ -24,7 +27,7 @@ BodyPartDescription Part(int id, int height = 1, int angle = 2, int offset = 0)
 
 BodyTree TreeWith(const std::vector<BodyPartDescription>& parts)
 {
-    BodyTree tree;
+    BodyTree tree(registry);
     tree.BuildDefaultNodes();
     for (const BodyPartDescription& p : parts)
         EXPECT_EQ(tree.AddActuator(p), Placement::Placed) << p.m_bodyPartId;
@@ -50,7 +53,7 @@ std::set<Actuator*> AsSet(const CellList& cells)
 
 TEST(BodyTree, PlacingAndRemovingBodyParts)
 {
-    BodyTree bare;
+    BodyTree bare(registry);
     EXPECT_EQ(bare.AddActuator(Part(212)), Placement::Refused); // no default nodes
     EXPECT_FALSE(bare.CreateBodyPart(212, 1, 1, 1, 100.0, false, false, false, 0));
     EXPECT_FALSE(bare.RecomputeNodeLists());

@@ -1,6 +1,7 @@
 // The haptic frame bit stream, its size and decoding data, built from buffers filled by hand.
 #include "DescriptionBuilder.h"
 
+#include "engine/materials/HMaterialManager.h"
 #include "engine/runtime/BodyTreeManager.h"
 #include "engine/runtime/HapticFrame.h"
 
@@ -43,7 +44,8 @@ std::int64_t FrameBitsOf(const BodyTreeManager& m, const Ids& ids)
 
 TEST(HapticFrame, WorkedExample)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     m.AddDevice(DeviceJson({BodyPartJson(212, 1, 1, 1, 2, 1)}).dump().c_str());
     FillExample(Cell(m, 212));
     EXPECT_EQ(BuildHapticFrame(Ids{212}, m), (Bytes{0x3D, 0x7D, 0xFF, 0xFF, 0xC0}));
@@ -60,6 +62,11 @@ TEST(HapticFrame, WorkedExample)
     EXPECT_EQ(FrameBitsOf(m, {212, 212}), 7 + 2 * 48);
     EXPECT_EQ(m.GetFrameSize(Ids{212, 212}), 13);
     EXPECT_EQ(BuildHapticFrame(Ids{212, 212}, m).size(), 13u);
+
+    // A step that is not finite leaves the frame time to the other cells.
+    m.AddDevice(DeviceJson({BodyPartJson(112, 1, 1, 1, 2, 1)}).dump().c_str());
+    Cell(m, 112).m_temporalStep = kInf;
+    EXPECT_EQ(BuildHapticFrame(Ids{212, 112}, m).front(), 0x3D);
 
     // The texture tree's cells are never sent.
     Ids ids{212};
@@ -94,7 +101,8 @@ TEST(HapticFrame, TransientFields)
     struct Case { int transients, records; std::int64_t bits; };
     const Case cases[] = {{3, 2, 1 + 21 + 1}, {1, 2, 1 + 21}, {0, 2, 1}, {2, 0, 1 + 1}, {0, 0, 1}};
     for (const Case& c : cases) {
-        BodyTreeManager m;
+        HMaterialManager registry;
+        BodyTreeManager m(registry);
         m.AddDevice(DeviceJson({BodyPartJson(212, 1, 1, 1, 0, c.transients)}).dump().c_str());
         for (int r = 0; r < c.records; ++r)
             Cell(m, 212).MergeRendered({0.001 * r, 0.5, 100, 0}, TransientBuffer);
@@ -103,7 +111,8 @@ TEST(HapticFrame, TransientFields)
     }
 
     // An actuator without a points count writes its band flags only, and decodes with P = 0.
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     ASSERT_TRUE(m.CreateBodyPart(VibrationTree, 212, 2, 1, 1, 8000.0, true, true, true, SampleRateStream));
     Cell(m, 212).MergeRendered({0.5, 0.5, 0.5}, AmplitudeBuffer);
     Cell(m, 212, 0, 1).MergeRendered({0.002, 0.9, 100, 0}, TransientBuffer);
@@ -121,7 +130,8 @@ TEST(HapticFrame, TransientFields)
 
 TEST(HapticFrame, SizeReservesMoreThanTheLargestFrame)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     m.AddDevice(DeviceJson({BodyPartJson(212, 1, 1, 2, 3, 2)}).dump().c_str());
     EXPECT_EQ(m.GetFrameSize(Ids{212}), 17); // 7 + 80 + 42 = 129 bits
     Cell(m, 212).MergeRendered(std::vector<double>(6, 1.0), AmplitudeBuffer);
@@ -140,7 +150,8 @@ TEST(HapticFrame, SizeReservesMoreThanTheLargestFrame)
 
 TEST(HapticFrame, BandsAreInterleavedInTheBuffers)
 {
-    BodyTreeManager m;
+    HMaterialManager registry;
+    BodyTreeManager m(registry);
     m.AddDevice(DeviceJson({BodyPartJson(212, 1, 1, 2, 2, 0)}).dump().c_str());
     // Sample k of band b is element k x 2 + b: band 0 gets 1.0 then 0, band 1 gets 0 then 1.0.
     Cell(m, 212).MergeRendered({1.0, 0.0, 0.0, 1.0}, AmplitudeBuffer);
@@ -211,7 +222,8 @@ TEST(HapticFrame, NeverLongerThanItsFrameSize)
     const std::vector<int> leaves = {212, 112, 340, 325, 359, 216, 116, 200, 100, 233, 244, 158, 226, 128};
     int built = 0;
     for (int round = 0; round < 150; ++round) {
-        BodyTreeManager m;
+        HMaterialManager registry;
+        BodyTreeManager m(registry);
         const int devices = std::uniform_int_distribution<int>(1, 4)(rng);
         for (int d = 0; d < devices; ++d) {
             std::vector<json> parts;
