@@ -19,7 +19,7 @@ bool Init()
         if (g_materialManager == nullptr)
             g_materialManager = new HMaterialManager();
         if (g_bodyTreeManager == nullptr)
-            g_bodyTreeManager = new BodyTreeManager();
+            g_bodyTreeManager = new BodyTreeManager(*g_materialManager);
         return true;
     });
 }
