@@ -327,7 +327,10 @@ void BodyTree::CollectTransients(const HMaterial& material, int perception, doub
     p->AppendTransients(start, duration, &records);
     if (records.size() < kRecord)
         return;
-    const double scale = material.GetGain() * intensity;
+    // A NaN product of gains (an infinite gain times 0) scales to silence.
+    double scale = material.GetGain() * intensity;
+    if (scale != scale)
+        scale = 0.0;
     for (std::size_t r = 0; r + kRecord <= records.size(); r += kRecord)
         records[r + 1] *= scale;
 }

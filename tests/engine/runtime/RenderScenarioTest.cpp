@@ -1,5 +1,6 @@
 // Rendering scenarios through the body tree manager with a fixed engine time: buffers worked out
 // by hand for point streams, sample-rate streams, priorities and event starts and stops.
+#include "BufferExpect.h"
 #include "ClockFixture.h"
 #include "DescriptionBuilder.h"
 #include "tests/engine/materials/ModelBuilders.h"
@@ -23,13 +24,6 @@ using Commands = std::vector<Command>;
 const Commands kWholeBody{{1, 0, 0}};
 const Commands kLeftArm{{1, 200, 2}};  // body part 212
 const Commands kRightArm{{1, 200, 1}}; // body part 112
-
-void ExpectBuffer(const Buffer& actual, const Buffer& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-12) << "at " << i;
-}
 
 // A ramp whose amplitude is the material time, over [0, 1), at `frequency` Hz.
 Perception Ramp(double frequency, std::initializer_list<Note> transients = {})
