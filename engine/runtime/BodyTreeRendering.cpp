@@ -240,8 +240,10 @@ void BodyTree::RenderMaterialAt(DiscretisationGroup& group, const HMaterial& mat
             // No band to fold into: this sample ends here for every remaining cell.
             if (bands <= 0)
                 return;
-            FoldBands(m_amplitudes, bands);
-            FoldBands(m_frequencies, bands);
+            if (m_amplitudes.size() != static_cast<std::size_t>(bands))
+                FoldBands(m_amplitudes, bands);
+            if (m_frequencies.size() != static_cast<std::size_t>(bands))
+                FoldBands(m_frequencies, bands);
             for (int b = 0; b < bands; ++b) {
                 const std::int64_t at = std::int64_t(sampleIndex) * bands + b;
                 // Past the int range an index only appends, as any index past the end does.
