@@ -194,6 +194,25 @@ TEST_F(RenderScenario, CompletedLoopsOfTheLastSampleTime)
     EXPECT_NEAR(target.m_sampleTimes.back(), 0.6725, 1e-12);
 }
 
+TEST_F(RenderScenario, OtherPerceptionsFollowThePositionWithSlopeTracking)
+{
+    ASSERT_TRUE(manager.CreateBodyPart(TextureTree, 212, 1, 1, 1, 100.0, false, false, false, SampleRateStream));
+    const int id = AddMaterial(Ramp(100));
+    registry.GetMaterial(id)->m_texture = Ramp(100);
+    TemporalTarget target;
+    // Position 0.2 at frame time 0.5 on a fresh clock: scale 0.2 / 0.5 + 10 x 0.2 = 2.4, steps of
+    // 2.4 / 100 from the previous position 0 over the 0.5 s since the last time.
+    // The last position 2.376 is over two lengths (1.05) of the texture.
+    EXPECT_EQ(manager.RenderTargetAt(id, 0, Texture, kLeftArm, target, 0.2, 0.5, 1.0), 2);
+    EXPECT_NEAR(target.m_scale, 2.4, 1e-12);
+    EXPECT_EQ(target.m_lastTime, 0.5);
+    ASSERT_EQ(target.m_sampleTimes.size(), 100u);
+    EXPECT_NEAR(target.m_sampleTimes[1], 0.024, 1e-12);
+    const Buffer& amp = manager.FindBodyPartActuators(TextureTree, 212)->GetCell(0, 0)->GetBuffer(AmplitudeBuffer);
+    ASSERT_EQ(amp.size(), 100u);
+    EXPECT_NEAR(amp[10], 0.24, 1e-12);
+}
+
 class EventRenderScenario : public RenderScenario {
 protected:
     EventRenderScenario()
