@@ -117,28 +117,37 @@ bool BodyTree::NodeSelected(std::int32_t node, BodyPartGroup group, Lateral side
         && (side == LateralGlobal || n.m_side == LateralGlobal || n.m_side == LateralCenter || n.m_side == side);
 }
 
-BodyTree::Keys BodyTree::GetNodesOfGroup(BodyPartGroup group, Lateral side) const
+void BodyTree::AppendNodesOfGroup(BodyPartGroup group, Lateral side, Keys& out) const
 {
-    Keys out;
     NodeRange range;
     if (!GroupLevelRange(group, range))
-        return out;
+        return;
     for (std::int32_t j : range)
         if (NodeSelected(j, group, side))
             out.push_back(j);
+}
+
+BodyTree::Keys BodyTree::GetNodesOfGroup(BodyPartGroup group, Lateral side) const
+{
+    Keys out;
+    AppendNodesOfGroup(group, side, out);
     return out;
+}
+
+void BodyTree::AppendDescendants(std::int32_t node, Keys& out) const
+{
+    if (node < 0 || static_cast<std::size_t>(node) >= m_nodes.size() || !m_nodes[static_cast<std::size_t>(node)].m_children)
+        return;
+    for (std::int32_t c : *m_nodes[static_cast<std::size_t>(node)].m_children) {
+        out.push_back(c);
+        AppendDescendants(c, out);
+    }
 }
 
 BodyTree::Keys BodyTree::GetDescendants(std::int32_t node) const
 {
     Keys out;
-    if (node < 0 || static_cast<std::size_t>(node) >= m_nodes.size() || !m_nodes[static_cast<std::size_t>(node)].m_children)
-        return out;
-    for (std::int32_t c : *m_nodes[static_cast<std::size_t>(node)].m_children) {
-        out.push_back(c);
-        const Keys below = GetDescendants(c);
-        out.insert(out.end(), below.begin(), below.end());
-    }
+    AppendDescendants(node, out);
     return out;
 }
 
@@ -280,18 +289,22 @@ void BodyTree::GetActuators(const Command* commands, std::size_t count, CellList
 
 void BodyTree::FeltFallback(const Command* commands, std::size_t count, CellList& out)
 {
-    Keys positiveNodes, negativeNodes;
+    // Kept between calls: targets that fall back are rendered every frame.
+    Keys& positiveNodes = m_positiveNodes;
+    Keys& negativeNodes = m_negativeNodes;
+    positiveNodes.clear();
+    negativeNodes.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const Command& c = commands[i];
         if (c.m_sign == 1) {
-            const Keys nodes = GetNodesOfGroup(c.m_group, c.m_side);
-            positiveNodes.insert(positiveNodes.end(), nodes.begin(), nodes.end());
+            AppendNodesOfGroup(c.m_group, c.m_side, positiveNodes);
         } else if (c.m_sign == -1) {
-            for (std::int32_t n : GetNodesOfGroup(c.m_group, c.m_side)) {
-                negativeNodes.push_back(n);
-                const Keys below = GetDescendants(n);
-                negativeNodes.insert(negativeNodes.end(), below.begin(), below.end());
-            }
+            const std::size_t first = negativeNodes.size();
+            AppendNodesOfGroup(c.m_group, c.m_side, negativeNodes);
+            const std::size_t last = negativeNodes.size();
+            // Each selected node, then its descendants, as the removal order needs no more.
+            for (std::size_t k = first; k < last; ++k)
+                AppendDescendants(negativeNodes[k], negativeNodes);
         }
     }
     std::sort(positiveNodes.begin(), positiveNodes.end());
