@@ -3,6 +3,7 @@
 #include "engine/runtime/BodyModel.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Pellora { namespace HapticRenderer {
 
@@ -243,7 +244,10 @@ void BodyTree::DropDuplicates(CellList& cells)
     m_scratch.clear();
     for (std::size_t i = 0; i < cells.size(); ++i)
         m_scratch.emplace_back(cells[i], i);
-    std::sort(m_scratch.begin(), m_scratch.end());
+    // std::less orders pointers into different arrays; the built-in < does not promise to.
+    std::sort(m_scratch.begin(), m_scratch.end(), [](const auto& a, const auto& b) {
+        return std::less<Actuator*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
     for (std::size_t i = 1; i < m_scratch.size(); ++i)
         if (m_scratch[i].first == m_scratch[i - 1].first)
             cells[m_scratch[i].second] = nullptr;
@@ -281,9 +285,11 @@ void BodyTree::GetActuators(const Command* commands, std::size_t count, CellList
             AppendCellsOfGroup(commands[i].m_group, commands[i].m_side, removed);
     if (removed.empty())
         return;
-    std::sort(removed.begin(), removed.end());
+    std::sort(removed.begin(), removed.end(), std::less<Actuator*>());
     out.erase(std::remove_if(out.begin(), out.end(),
-                             [&](Actuator* a) { return std::binary_search(removed.begin(), removed.end(), a); }),
+                             [&](Actuator* a) {
+                                 return std::binary_search(removed.begin(), removed.end(), a, std::less<Actuator*>());
+                             }),
               out.end());
 }
 
