@@ -114,7 +114,14 @@ void HapticEvent::SetTargetPosition2(const std::vector<Command>& commands, doubl
 
 bool HapticEvent::HasTransients(int perception, const BodyTreeManager* manager) const
 {
-    return manager && manager->GetMaterialManager().HasTransients(m_id, perception);
+    if (!manager)
+        return false;
+    const HMaterialManager& materials = manager->GetMaterialManager();
+    // The selector of all trees asks about every perception: no perception type is 3.
+    if (perception == AllTrees)
+        return materials.HasTransients(m_id, StiffnessTree) || materials.HasTransients(m_id, TextureTree)
+               || materials.HasTransients(m_id, VibrationTree);
+    return materials.HasTransients(m_id, perception);
 }
 
 bool HapticEvent::TargetsIntersectBodyParts(const std::vector<std::int32_t>& bodyPartIds, int perception,

@@ -435,6 +435,9 @@ TEST_F(EventScenario, TransientsPlayedOnlyByPlayingEvents)
     EXPECT_FALSE(events.TransientsPlayedOnThoseBodyparts(VibrationTree, {112})); // no transients there
     EXPECT_FALSE(events.TransientsPlayedOnThoseBodyparts(TextureTree, {212}));   // no such tree
     EXPECT_FALSE(events.TransientsPlayedOnThoseBodyparts(VibrationTree, {244})); // no cells
+    // The selector of all trees finds the vibration's transients.
+    EXPECT_TRUE(events.TransientsPlayedOnThoseBodyparts(AllTrees, {212}));
+    EXPECT_FALSE(events.TransientsPlayedOnThoseBodyparts(AllTrees, {112}));
 
     // The same cell objects count: a command removed by another target's negative term misses.
     HapticEvent e(id, kLeftArm);
