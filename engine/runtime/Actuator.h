@@ -82,4 +82,23 @@ private:
     std::shared_ptr<const ActuatorCharacteristics> m_characteristics;
 };
 
+// Inline: rendering writes every sample of every cell through it.
+inline bool Actuator::SetSample(int index, double value, int type)
+{
+    if (type != AmplitudeBuffer && type != FrequencyBuffer)
+        return false;
+    if (index < 0)
+        return false;
+    Buffer& buffer = m_buffers[static_cast<std::size_t>(type)];
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (i >= buffer.size()) {
+        buffer.push_back(value);
+    } else if (type == AmplitudeBuffer) {
+        buffer[i] += value;
+    } else if (buffer[i] < value) {
+        buffer[i] = value;
+    }
+    return true;
+}
+
 }} // namespace Pellora::HapticRenderer

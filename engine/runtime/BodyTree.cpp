@@ -3,6 +3,7 @@
 #include "engine/runtime/BodyModel.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Pellora { namespace HapticRenderer {
 
@@ -117,28 +118,37 @@ bool BodyTree::NodeSelected(std::int32_t node, BodyPartGroup group, Lateral side
         && (side == LateralGlobal || n.m_side == LateralGlobal || n.m_side == LateralCenter || n.m_side == side);
 }
 
-BodyTree::Keys BodyTree::GetNodesOfGroup(BodyPartGroup group, Lateral side) const
+void BodyTree::AppendNodesOfGroup(BodyPartGroup group, Lateral side, Keys& out) const
 {
-    Keys out;
     NodeRange range;
     if (!GroupLevelRange(group, range))
-        return out;
+        return;
     for (std::int32_t j : range)
         if (NodeSelected(j, group, side))
             out.push_back(j);
+}
+
+BodyTree::Keys BodyTree::GetNodesOfGroup(BodyPartGroup group, Lateral side) const
+{
+    Keys out;
+    AppendNodesOfGroup(group, side, out);
     return out;
+}
+
+void BodyTree::AppendDescendants(std::int32_t node, Keys& out) const
+{
+    if (node < 0 || static_cast<std::size_t>(node) >= m_nodes.size() || !m_nodes[static_cast<std::size_t>(node)].m_children)
+        return;
+    for (std::int32_t c : *m_nodes[static_cast<std::size_t>(node)].m_children) {
+        out.push_back(c);
+        AppendDescendants(c, out);
+    }
 }
 
 BodyTree::Keys BodyTree::GetDescendants(std::int32_t node) const
 {
     Keys out;
-    if (node < 0 || static_cast<std::size_t>(node) >= m_nodes.size() || !m_nodes[static_cast<std::size_t>(node)].m_children)
-        return out;
-    for (std::int32_t c : *m_nodes[static_cast<std::size_t>(node)].m_children) {
-        out.push_back(c);
-        const Keys below = GetDescendants(c);
-        out.insert(out.end(), below.begin(), below.end());
-    }
+    AppendDescendants(node, out);
     return out;
 }
 
@@ -234,7 +244,10 @@ void BodyTree::DropDuplicates(CellList& cells)
     m_scratch.clear();
     for (std::size_t i = 0; i < cells.size(); ++i)
         m_scratch.emplace_back(cells[i], i);
-    std::sort(m_scratch.begin(), m_scratch.end());
+    // std::less orders pointers into different arrays; the built-in < does not promise to.
+    std::sort(m_scratch.begin(), m_scratch.end(), [](const auto& a, const auto& b) {
+        return std::less<Actuator*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
     for (std::size_t i = 1; i < m_scratch.size(); ++i)
         if (m_scratch[i].first == m_scratch[i - 1].first)
             cells[m_scratch[i].second] = nullptr;
@@ -272,26 +285,32 @@ void BodyTree::GetActuators(const Command* commands, std::size_t count, CellList
             AppendCellsOfGroup(commands[i].m_group, commands[i].m_side, removed);
     if (removed.empty())
         return;
-    std::sort(removed.begin(), removed.end());
+    std::sort(removed.begin(), removed.end(), std::less<Actuator*>());
     out.erase(std::remove_if(out.begin(), out.end(),
-                             [&](Actuator* a) { return std::binary_search(removed.begin(), removed.end(), a); }),
+                             [&](Actuator* a) {
+                                 return std::binary_search(removed.begin(), removed.end(), a, std::less<Actuator*>());
+                             }),
               out.end());
 }
 
 void BodyTree::FeltFallback(const Command* commands, std::size_t count, CellList& out)
 {
-    Keys positiveNodes, negativeNodes;
+    // Kept between calls: targets that fall back are rendered every frame.
+    Keys& positiveNodes = m_positiveNodes;
+    Keys& negativeNodes = m_negativeNodes;
+    positiveNodes.clear();
+    negativeNodes.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const Command& c = commands[i];
         if (c.m_sign == 1) {
-            const Keys nodes = GetNodesOfGroup(c.m_group, c.m_side);
-            positiveNodes.insert(positiveNodes.end(), nodes.begin(), nodes.end());
+            AppendNodesOfGroup(c.m_group, c.m_side, positiveNodes);
         } else if (c.m_sign == -1) {
-            for (std::int32_t n : GetNodesOfGroup(c.m_group, c.m_side)) {
-                negativeNodes.push_back(n);
-                const Keys below = GetDescendants(n);
-                negativeNodes.insert(negativeNodes.end(), below.begin(), below.end());
-            }
+            const std::size_t first = negativeNodes.size();
+            AppendNodesOfGroup(c.m_group, c.m_side, negativeNodes);
+            const std::size_t last = negativeNodes.size();
+            // Each selected node, then its descendants, as the removal order needs no more.
+            for (std::size_t k = first; k < last; ++k)
+                AppendDescendants(negativeNodes[k], negativeNodes);
         }
     }
     std::sort(positiveNodes.begin(), positiveNodes.end());

@@ -118,6 +118,8 @@ private:
     std::int32_t FreeNodeOf(std::int32_t bodyPartId) const;
     void Register(std::int32_t bodyPartId, BodyPartActuators&& grid);
     bool NodeSelected(std::int32_t node, BodyPartGroup group, Lateral side) const;
+    void AppendNodesOfGroup(BodyPartGroup group, Lateral side, Keys& out) const;
+    void AppendDescendants(std::int32_t node, Keys& out) const;
     void AppendCellsOfGroup(BodyPartGroup group, Lateral side, CellList& out);
     void FeltFallback(const Command* commands, std::size_t count, CellList& out);
     void DropDuplicates(CellList& cells);
@@ -130,6 +132,8 @@ private:
     // Working space of the targeting, kept to spare allocations on every frame.
     std::vector<std::pair<Actuator*, std::size_t>> m_scratch;
     CellList m_scratchCells;
+    Keys m_positiveNodes;
+    Keys m_negativeNodes;
 
     HMaterialManager* m_materialManager; // never null; a pointer so that trees can be assigned
     // Working space of rendering, kept between renders (cleared, never freed).

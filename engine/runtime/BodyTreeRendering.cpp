@@ -240,8 +240,10 @@ void BodyTree::RenderMaterialAt(DiscretisationGroup& group, const HMaterial& mat
             // No band to fold into: this sample ends here for every remaining cell.
             if (bands <= 0)
                 return;
-            FoldBands(m_amplitudes, bands);
-            FoldBands(m_frequencies, bands);
+            if (m_amplitudes.size() != static_cast<std::size_t>(bands))
+                FoldBands(m_amplitudes, bands);
+            if (m_frequencies.size() != static_cast<std::size_t>(bands))
+                FoldBands(m_frequencies, bands);
             for (int b = 0; b < bands; ++b) {
                 const std::int64_t at = std::int64_t(sampleIndex) * bands + b;
                 // Past the int range an index only appends, as any index past the end does.
@@ -327,7 +329,10 @@ void BodyTree::CollectTransients(const HMaterial& material, int perception, doub
     p->AppendTransients(start, duration, &records);
     if (records.size() < kRecord)
         return;
-    const double scale = material.GetGain() * intensity;
+    // A NaN product of gains (an infinite gain times 0) scales to silence.
+    double scale = material.GetGain() * intensity;
+    if (scale != scale)
+        scale = 0.0;
     for (std::size_t r = 0; r + kRecord <= records.size(); r += kRecord)
         records[r + 1] *= scale;
 }

@@ -1,5 +1,6 @@
 // Rendering into cells, checked on the tree's own steps with materials built by hand: priority
 // arbitration, grouping, the band fold, the sample walk and the transient windows.
+#include "BufferExpect.h"
 #include "tests/engine/materials/ModelBuilders.h"
 
 #include "engine/materials/HMaterial.h"
@@ -13,15 +14,9 @@
 namespace {
 
 using namespace Pellora::HapticRenderer;
+using namespace RuntimeTests;
 using namespace ModelBuilders;
 using Buffer = std::vector<double>;
-
-void ExpectBuffer(const Buffer& actual, const Buffer& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-12) << "at " << i;
-}
 
 struct Tree {
     HMaterialManager registry;

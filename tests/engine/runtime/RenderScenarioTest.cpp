@@ -1,5 +1,6 @@
 // Rendering scenarios through the body tree manager with a fixed engine time: buffers worked out
 // by hand for point streams, sample-rate streams, priorities and event starts and stops.
+#include "BufferExpect.h"
 #include "ClockFixture.h"
 #include "DescriptionBuilder.h"
 #include "tests/engine/materials/ModelBuilders.h"
@@ -23,13 +24,6 @@ using Commands = std::vector<Command>;
 const Commands kWholeBody{{1, 0, 0}};
 const Commands kLeftArm{{1, 200, 2}};  // body part 212
 const Commands kRightArm{{1, 200, 1}}; // body part 112
-
-void ExpectBuffer(const Buffer& actual, const Buffer& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-12) << "at " << i;
-}
 
 // A ramp whose amplitude is the material time, over [0, 1), at `frequency` Hz.
 Perception Ramp(double frequency, std::initializer_list<Note> transients = {})
@@ -198,6 +192,25 @@ TEST_F(RenderScenario, CompletedLoopsOfTheLastSampleTime)
     // Span 0.0625: 12 times 0.5625 .. 0.6725, the last 2.69 lengths.
     EXPECT_EQ(manager.RenderTargetAt(id, 0, Vibration, kLeftArm, target, 0.5625, 0.5625, 1), 2);
     EXPECT_NEAR(target.m_sampleTimes.back(), 0.6725, 1e-12);
+}
+
+TEST_F(RenderScenario, OtherPerceptionsFollowThePositionWithSlopeTracking)
+{
+    ASSERT_TRUE(manager.CreateBodyPart(TextureTree, 212, 1, 1, 1, 100.0, false, false, false, SampleRateStream));
+    const int id = AddMaterial(Ramp(100));
+    registry.GetMaterial(id)->m_texture = Ramp(100);
+    TemporalTarget target;
+    // Position 0.2 at frame time 0.5 on a fresh clock: scale 0.2 / 0.5 + 10 x 0.2 = 2.4, steps of
+    // 2.4 / 100 from the previous position 0 over the 0.5 s since the last time.
+    // The last position 2.376 is over two lengths (1.05) of the texture.
+    EXPECT_EQ(manager.RenderTargetAt(id, 0, Texture, kLeftArm, target, 0.2, 0.5, 1.0), 2);
+    EXPECT_NEAR(target.m_scale, 2.4, 1e-12);
+    EXPECT_EQ(target.m_lastTime, 0.5);
+    ASSERT_EQ(target.m_sampleTimes.size(), 100u);
+    EXPECT_NEAR(target.m_sampleTimes[1], 0.024, 1e-12);
+    const Buffer& amp = manager.FindBodyPartActuators(TextureTree, 212)->GetCell(0, 0)->GetBuffer(AmplitudeBuffer);
+    ASSERT_EQ(amp.size(), 100u);
+    EXPECT_NEAR(amp[10], 0.24, 1e-12);
 }
 
 class EventRenderScenario : public RenderScenario {

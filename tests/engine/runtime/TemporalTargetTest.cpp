@@ -1,25 +1,22 @@
-#include <gtest/gtest.h>
+// Sample clocks: the tolerance, index lookup, the fill modes and clock updates.
+#include "BufferExpect.h"
 
 #include "engine/runtime/TemporalTarget.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
 using namespace Pellora::HapticRenderer;
+using namespace RuntimeTests;
 
 namespace {
 
 using Times = std::vector<double>;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-void ExpectTimes(const Times& actual, const Times& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(actual[i], expected[i], 1e-12) << "at " << i;
-}
 
 Times Fill(double scale, double previous, double time, double rate, double span, bool slope, int mode, bool longSpan)
 {
@@ -65,15 +62,15 @@ TEST(SampleTimes, TimeToSampleIndex)
 
 TEST(SampleTimes, EvenModes)
 {
-    ExpectTimes(Fill(1, 0, 2.0, 100, 0.03, false, 0, true), {2.0, 2.01, 2.02, 2.03, 2.04, 2.05});
-    ExpectTimes(Fill(1, 0, 2.0, 100, 0.03, false, 1, true), {2.0, 2.01, 2.02, 2.03, 2.04, 2.05});
+    ExpectBuffer(Fill(1, 0, 2.0, 100, 0.03, false, 0, true), {2.0, 2.01, 2.02, 2.03, 2.04, 2.05});
+    ExpectBuffer(Fill(1, 0, 2.0, 100, 0.03, false, 1, true), {2.0, 2.01, 2.02, 2.03, 2.04, 2.05});
     // Too short a span, or a long one under the long-span rule, takes the 0.04 s window.
     EXPECT_EQ(Fill(1, 0, 2.0, 100, 0.0005, false, 0, true).size(), 8u);
     EXPECT_EQ(Fill(1, 0, 2.0, 100, 0.2, false, 0, true).size(), 8u);
     EXPECT_EQ(Fill(1, 0, 2.0, 100, 0.2, false, 0, false).size(), 40u);
     // Slope tracking: steps scaled by the scale from the previous position; a span of 0 or less
     // takes the window.
-    ExpectTimes(Fill(0.5, 1.0, 9.0, 100, 0.02, true, 0, true), {1.0, 1.005, 1.01, 1.015});
+    ExpectBuffer(Fill(0.5, 1.0, 9.0, 100, 0.02, true, 0, true), {1.0, 1.005, 1.01, 1.015});
     EXPECT_EQ(Fill(0.5, 1.0, 9.0, 100, 0.0, true, 0, true).size(), 8u);
     EXPECT_EQ(Fill(0.5, 1.0, 9.0, 100, 0.0005, true, 0, true).size(), 0u); // 0.1 sample
     // Rates and spans that count no sample, or an uncountable number, give none.
@@ -87,12 +84,12 @@ TEST(SampleTimes, EvenModes)
 
 TEST(SampleTimes, PointMode)
 {
-    ExpectTimes(Fill(1, 0, 1.0, 4, 0.03, false, 2, true), {1.0, 1.02, 1.04, 1.06});
-    ExpectTimes(Fill(1, 0, 1.0, 2, 0.03, false, 2, true), {1.0, 1.03});
-    ExpectTimes(Fill(1, 0, 1.0, 1, 0.03, false, 2, true), {1.0});
-    ExpectTimes(Fill(1, 0, 1.0, 0, 0.03, false, 2, true), {1.0});
-    ExpectTimes(Fill(1, 0, 1.0, 3, 0.0, false, 2, true), {1.0, 1.04, 1.08}); // window 0.04, doubled
-    ExpectTimes(Fill(2, 0, 1.0, 3, 0.03, true, 2, true), {1.0, 1.06, 1.12}); // scaled
+    ExpectBuffer(Fill(1, 0, 1.0, 4, 0.03, false, 2, true), {1.0, 1.02, 1.04, 1.06});
+    ExpectBuffer(Fill(1, 0, 1.0, 2, 0.03, false, 2, true), {1.0, 1.03});
+    ExpectBuffer(Fill(1, 0, 1.0, 1, 0.03, false, 2, true), {1.0});
+    ExpectBuffer(Fill(1, 0, 1.0, 0, 0.03, false, 2, true), {1.0});
+    ExpectBuffer(Fill(1, 0, 1.0, 3, 0.0, false, 2, true), {1.0, 1.04, 1.08}); // window 0.04, doubled
+    ExpectBuffer(Fill(2, 0, 1.0, 3, 0.03, true, 2, true), {1.0, 1.06, 1.12}); // scaled
     EXPECT_TRUE(Fill(1, 0, 1.0, kInf, 0.03, false, 2, true).empty());
 }
 
@@ -109,13 +106,13 @@ TEST(SampleTimes, UpdateTemporalTargetVibration)
     EXPECT_EQ(clock.m_rate, 100.0);
     // 30 ms later: twice the time since the previous frame.
     ASSERT_TRUE(UpdateTemporalTarget(100, 0.03, false, 0, 0.03, clock, &span));
-    ExpectTimes(clock.m_sampleTimes, {0.03, 0.04, 0.05, 0.06, 0.07, 0.08});
+    ExpectBuffer(clock.m_sampleTimes, {0.03, 0.04, 0.05, 0.06, 0.07, 0.08});
 
     TemporalTarget points;
     ASSERT_TRUE(UpdateTemporalTarget(4, 1.0, false, 2, 1.0, points, &span));
     EXPECT_NEAR(span, 0.08, 1e-12); // first frame: 1.0 since 0 is over the long-span limit
     ASSERT_TRUE(UpdateTemporalTarget(4, 1.03, false, 2, 1.03, points, &span));
-    ExpectTimes(points.m_sampleTimes, {1.03, 1.05, 1.07, 1.09});
+    ExpectBuffer(points.m_sampleTimes, {1.03, 1.05, 1.07, 1.09});
     EXPECT_NEAR(span, 0.06, 1e-12);
 
     // No times: false, and the clock keeps its last time, scale and rate.
@@ -145,7 +142,7 @@ TEST(SampleTimes, UpdateTemporalTargetSlopeTracking)
 
 TEST(SampleTimes, CreateSampleTimesAndCompletedLoops)
 {
-    ExpectTimes(CreateSampleTimes(100, 0.5, 0.56, false, false), {0.5, 0.51, 0.52, 0.53, 0.54, 0.55});
+    ExpectBuffer(CreateSampleTimes(100, 0.5, 0.56, false, false), {0.5, 0.51, 0.52, 0.53, 0.54, 0.55});
     EXPECT_TRUE(CreateSampleTimes(100, 0.5, 0.4, false, false).empty());
     EXPECT_EQ(CreateSampleTimes(100, 0.5, 0.5, false, false).size(), 8u); // half span below 0.001
     EXPECT_EQ(CreateSampleTimes(100, 0.0, 2.0, false, false).size(), 200u);
