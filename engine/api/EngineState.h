@@ -2,6 +2,7 @@
 // The engine's process-wide singletons and the one guard that every export runs its body in.
 #include "engine/materials/HMaterialManager.h"
 #include "engine/runtime/BodyTreeManager.h"
+#include "engine/runtime/HapticEventManager.h"
 #include "engine/runtime/HapticFrame.h"
 
 #include <cstddef>
@@ -13,6 +14,7 @@ namespace Pellora::HapticRenderer::Api {
 // library destroys nothing.
 extern HMaterialManager* g_materialManager;
 extern BodyTreeManager* g_bodyTreeManager;
+extern HapticEventManager* g_eventManager;
 
 // Storage the frame export builds into, kept between frames so that building allocates nothing.
 extern HapticFrame g_frameScratch;

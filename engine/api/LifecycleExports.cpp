@@ -20,6 +20,8 @@ bool Init()
             g_materialManager = new HMaterialManager();
         if (g_bodyTreeManager == nullptr)
             g_bodyTreeManager = new BodyTreeManager(*g_materialManager);
+        if (g_eventManager == nullptr)
+            g_eventManager = new HapticEventManager(*g_bodyTreeManager);
         return true;
     });
 }
@@ -33,6 +35,12 @@ void Quit()
         g_materialManager = nullptr;
         delete g_bodyTreeManager;
         g_bodyTreeManager = nullptr;
+        if (g_eventManager != nullptr) {
+            g_eventManager->ClearActiveEvents();
+            g_eventManager->ClearInactiveEvents();
+        }
+        delete g_eventManager;
+        g_eventManager = nullptr;
         g_frameScratch = HapticFrame();
     });
 }

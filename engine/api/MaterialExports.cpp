@@ -18,7 +18,7 @@ double Evaluate(Query query) noexcept
 // The global intensity belongs to the registry but is reached only with the whole engine there.
 HMaterialManager* RegistryWithEvents()
 {
-    return g_materialManager;
+    return g_eventManager != nullptr ? g_materialManager : nullptr;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Allocation failures inside an export are caught like any other failure. Natively the program's
-// operator new also serves the shared library, so a failure can be planted at every allocation
-// an export makes in turn.
+// Allocation failures inside an export are caught like any other failure, and the frame loop
+// allocates nothing once running. Natively the program's operator new also serves the shared
+// library, so allocations can be counted and a failure planted at each in turn.
 #include "ApiFixture.h"
 
 #include <cstdlib>
@@ -13,11 +13,13 @@ namespace {
 // inside a destructor, where no failure can be caught.
 long g_allocationsLeft = -1;
 bool g_failed = false;
+long g_allocations = 0; // every allocation counts
 
 } // namespace
 
 void* operator new(std::size_t size)
 {
+    ++g_allocations;
     if (g_allocationsLeft == 0) {
         g_allocationsLeft = -1;
         g_failed = true;
@@ -82,7 +84,60 @@ TEST_F(Engine, AllocationFailuresGiveFailureValues)
               }),
               0);
     EXPECT_EQ(data[0], 212);
+
+    // Materials from arrays, targets from records, frames computed and fetched.
+    EXPECT_GT(FailEachAllocation([] {
+                  double amplitudes[] = {0.0, 1.0, 1.0, 0.5};
+                  const double transients[] = {0.01, 1.0, 0.0};
+                  const int id = AddParametricEffect(amplitudes, 4, nullptr, 0, 50.0, 300.0, transients, 3, true);
+                  EXPECT_GE(id, -1);
+              }),
+              0);
+    const Vossa::Command all[] = {{1, 0, 0}, {-1, 200, 1}};
+    EXPECT_GT(FailEachAllocation([&] {
+                  ClearEvent(0);
+                  AddTargetToEventMarshal(0, all, 2);
+                  SetTargetIntensityMarshal(0, all, 2, 0.5);
+                  UpdateEventPositionsMarshal(0, all, 1, 1.0, 2.0);
+                  RemoveTargetFromEventMarshal(0, all + 1, 1);
+                  PlayEvent(0, -1.0, 0.0, 0.0);
+              }),
+              3);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(GetFrameSize(ids, 1)));
+    double t = 1.0;
+    EXPECT_GT(FailEachAllocation([&] {
+                  ComputeAllEvents(t += 0.03);
+                  EXPECT_LE(GetPelloraHapticFrame(ids, 1, frame.data()), static_cast<int>(frame.size()));
+                  TransientsPlayedOnThoseBodyparts(2, ids, 1);
+              }),
+              0);
     EXPECT_EQ(FailEachAllocation([] { Quit(); }), 0);
+}
+
+// Once running, the frame loop of the backend and the provider allocates nothing in the engine.
+TEST_F(Engine, FramesAllocateNothingOnceRunning)
+{
+    ASSERT_EQ(AddDevice(DeviceText({BodyPartJson(212, 2, 2, 2, 3, 1), BodyPartJson(112, 1, 1)}).c_str()), 2);
+    double amplitudes[] = {0.0, 1.0, 1.0, 0.5};
+    const double transients[] = {0.01, 1.0, 0.0, 0.2, 0.5, 0.0};
+    ASSERT_EQ(AddParametricEffect(amplitudes, 4, nullptr, 0, 50.0, 300.0, transients, 6, true), 0);
+    const Vossa::Command all{1, 0, 0};
+    AddTargetToEventMarshal(0, &all, 1);
+    SetEventLoop(0, -1);
+    PlayEvent(0, -1.0, 0.0, 0.0);
+    const int ids[] = {212, 112};
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(GetFrameSize(ids, 2)));
+    double t = 1.0;
+    for (int warmUp = 0; warmUp < 5; ++warmUp, t += 0.03) {
+        ComputeAllEvents(t);
+        ASSERT_GT(GetPelloraHapticFrame(ids, 2, frame.data()), 0);
+    }
+    const long before = g_allocations;
+    for (int k = 0; k < 40; ++k, t += 0.03) {
+        ComputeAllEvents(t);
+        GetPelloraHapticFrame(ids, 2, frame.data());
+    }
+    EXPECT_EQ(g_allocations - before, 0);
 }
 
 } // namespace

@@ -21,6 +21,8 @@ struct Row {
 };
 
 const int kIds[] = {212, 112};
+const Vossa::Command kCommands[] = {{1, 0, 0}, {-1, 200, 1}};
+const Vossa::CommandList kCommandList(std::begin(kCommands), std::end(kCommands));
 
 const std::vector<Row>& Rows()
 {
@@ -50,6 +52,27 @@ const std::vector<Row>& Rows()
         {"GetTextureLength", [] { return GetTextureLength(0) == -1.0; }},
         {"GetStiffnessAmp", [] { return GetStiffnessAmp(0, 0.1) == -1.0; }},
         {"GetStiffnessFreq", [] { return GetStiffnessFreq(0, 0.1) == -1.0; }},
+        {"PlayEvent", [] { PlayEvent(0, -1.0, 0.0, 0.0); return true; }},
+        {"StopEvent", [] { StopEvent(0); return true; }},
+        {"StopAllEvents", [] { StopAllEvents(); return true; }},
+        {"ClearEvent", [] { ClearEvent(0); return true; }},
+        {"ClearActiveEvents", [] { ClearActiveEvents(); return true; }},
+        {"ClearInactiveEvents", [] { ClearInactiveEvents(); return true; }},
+        {"ComputeAllEvents", [] { ComputeAllEvents(1.0); return true; }},
+        {"EventOverride", [] { EventOverride(0, true); return true; }},
+        {"SetEventIntensity", [] { SetEventIntensity(0, 0.5); return true; }},
+        {"SetEventLoop", [] { SetEventLoop(0, 3); return true; }},
+        {"SetEventOffsets", [] { SetEventOffsets(0, 1.0, 2.0, 3.0); return true; }},
+        {"AddTargetToEvent", [] { AddTargetToEvent(0, kCommandList); return true; }},
+        {"AddTargetToEventMarshal", [] { AddTargetToEventMarshal(0, kCommands, 2); return true; }},
+        {"RemoveTargetFromEvent", [] { RemoveTargetFromEvent(0, kCommandList); return true; }},
+        {"RemoveTargetFromEventMarshal", [] { RemoveTargetFromEventMarshal(0, kCommands, 2); return true; }},
+        {"RemoveAllTargetsFromEvent", [] { RemoveAllTargetsFromEvent(0); return true; }},
+        {"SetTargetIntensity", [] { SetTargetIntensity(0, kCommandList, 0.5); return true; }},
+        {"SetTargetIntensityMarshal", [] { SetTargetIntensityMarshal(0, kCommands, 2, 0.5); return true; }},
+        {"UpdateEventPositions", [] { UpdateEventPositions(0, kCommandList, 1.0, 2.0); return true; }},
+        {"UpdateEventPositionsMarshal", [] { UpdateEventPositionsMarshal(0, kCommands, 2, 1.0, 2.0); return true; }},
+        {"TransientsPlayedOnThoseBodyparts", [] { return !TransientsPlayedOnThoseBodyparts(3, kIds, 2); }},
         {"AddDevice", [] { return AddDevice(device.c_str()) == 0; }},
         {"CreateBodyPart", [] { return !CreateBodyPart(2, 212, 1, 1, 1, 100.0, true, true, true, 0); }},
         {"AddBodyPart", [] { return !AddBodyPart(2, 212, 1, 1, 1, 100.0, true, true, true, true); }},
@@ -79,6 +102,18 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
+// Every export but Init and Quit, which change the state, has its row.
+TEST(FailureValues, TableCoversEveryExport)
+{
+    std::set<std::string> rows{"Init", "Quit"};
+    for (const Row& row : Rows())
+        EXPECT_TRUE(rows.insert(row.name).second) << row.name << " twice";
+#define VOSSA_NAME(name) #name,
+    const std::set<std::string> exported{VOSSA_EXPORT_NAMES(VOSSA_NAME)};
+#undef VOSSA_NAME
+    EXPECT_EQ(rows, exported);
+}
+
 // Nothing made the engine: a body tree query still finds no engine.
 bool Uninitialised()
 {
@@ -104,6 +139,9 @@ TEST(FailureValues, AfterQuit)
     ASSERT_TRUE(Init());
     ASSERT_EQ(AddDevice(DeviceText({BodyPartJson(212, 1, 1)}).c_str()), 1);
     ASSERT_EQ(AddHM(MaterialText("example_v5.haps").c_str()), 0);
+    AddTargetToEvent(0, kCommandList);
+    PlayEvent(0, -1.0, 0.0, 0.0);
+    ComputeAllEvents(1.0);
     ASSERT_FALSE(Uninitialised());
     Quit();
     ExpectEveryFailure();
