@@ -106,7 +106,7 @@ VOSSA_API void SetEventLoop(int id, int loopCount);
 VOSSA_API void SetEventOffsets(int id, double offset0, double offset1, double offset2);
 // Adds a target of the commands to event id.
 VOSSA_API void AddTargetToEvent(int id, Vossa::CommandList commands);
-// AddTargetToEvent of count 12-byte records; null or a count below 1 reads none, null does nothing.
+// AddTargetToEvent of count 12-byte records (a count below 1 reads none); a null array does nothing.
 VOSSA_API void AddTargetToEventMarshal(int id, const Vossa::Command* commands, int count);
 // Removes the commands from the targets of event id.
 VOSSA_API void RemoveTargetFromEvent(int id, Vossa::CommandList commands);

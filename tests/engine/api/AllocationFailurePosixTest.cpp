@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <new>
 
+// The replaced operator new allocates with malloc, so free is the matching release; optimised
+// builds inline the delete into library code and would see new paired with free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 
 // Allocations to let through before the one that fails; -1: none fails. Only that one fails.

@@ -34,6 +34,7 @@ TEST(MaterialExports, AddingStartsTheEngineOnlyForText)
     ASSERT_FALSE(Example().empty());
     EXPECT_EQ(AddHM(Example().c_str()), 0);
     EXPECT_TRUE(Initialised());
+    EXPECT_EQ(GetGlobalIntensity(), 1.0); // registry and event manager are there too
     Quit();
     EXPECT_FALSE(UpdateHM(0, Example().c_str())); // starts the engine, which holds no material 0
     EXPECT_TRUE(Initialised());
@@ -135,6 +136,20 @@ TEST_F(Engine, ParametricEffectsShiftTheCallersPairs)
     EXPECT_NEAR(GetVibrationFreq(0, 0.5), 90.0 , 1e-9); // 50 + 0.2 x 200 at the note's start
     Quit();
     EXPECT_EQ(AddParametricEffect(amplitudes, 4, nullptr, 0, 50.0, 250.0, nullptr, 0, false), -1);
+}
+
+// Arrays that do not match their counts are read only within what the counts and pointers allow.
+TEST_F(Engine, ParametricEffectsTakeOddCounts)
+{
+    double amplitudes[] = {0.5, 0.0, 1.5, 1.0};
+    double frequencies[] = {0.5, 0.2};
+    const double transients[] = {0.25, 0.9, 0.0};
+    EXPECT_GE(AddParametricEffect(nullptr, 4, nullptr, 4, 50.0, 250.0, nullptr, 3, false), 0);
+    EXPECT_GE(AddParametricEffect(amplitudes, -4, frequencies, -2, 50.0, 250.0, transients, -3, true), 0);
+    EXPECT_GE(AddParametricEffect(amplitudes, 3, frequencies, 1, 250.0, 50.0, transients, 2, false), 0);
+    EXPECT_EQ(amplitudes[0], 0.0); // the last call shifted by the first pair
+    for (int id = 0; id < 3; ++id)
+        EXPECT_GE(GetVibrationLength(id), 0.0) << id;
 }
 
 // The two unexported transient functions work on the registry they are given.
