@@ -3,6 +3,7 @@
 #include "engine/materials/HapsDocument.h"
 #include "engine/materials/Sentinels.h"
 
+#include <limits>
 #include <utility>
 
 namespace Pellora::HapticRenderer {
@@ -12,9 +13,19 @@ void HMaterialManager::Clear()
     m_materials.clear();
 }
 
+int HMaterialManager::TakeNextId()
+{
+    // Ids are never handed out twice: past the largest int there is none left.
+    if (m_lastId == std::numeric_limits<int>::max())
+        return -1;
+    return ++m_lastId;
+}
+
 int HMaterialManager::AddMaterial(const std::string& text)
 {
-    const int id = ++m_lastId;
+    const int id = TakeNextId();
+    if (id < 0)
+        return -1;
     auto material = std::make_unique<HMaterial>();
     if (LoadHapsContent(text, *material) != 0)
         return -1;
@@ -30,7 +41,9 @@ int HMaterialManager::AddParametricMaterial(double* ampPairs, int ampCount, doub
                                             const double* transientTriples, int transientCount,
                                             bool loop)
 {
-    const int id = ++m_lastId;
+    const int id = TakeNextId();
+    if (id < 0)
+        return -1;
     auto material = std::make_unique<HMaterial>(id, ampPairs, ampCount, freqPairs, freqCount,
                                                 freqMin, freqMax, transientTriples,
                                                 transientCount, loop);

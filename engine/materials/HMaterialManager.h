@@ -19,7 +19,8 @@ public:
     // Drops every material; ids already handed out stay used.
     void Clear();
 
-    // The new id, or -1 when the document cannot be read (its id is used up all the same).
+    // The new id, or -1 when the document cannot be read (its id is used up all the same). Once
+    // the largest int has been handed out, both adds answer -1.
     int AddMaterial(const std::string& text);
     // A vibration-only material from plain arrays; the times of the caller's pair arrays are
     // shifted in place so that the first amplitude pair lies at 0.
@@ -54,8 +55,12 @@ public:
     void SetVibrationLoop(int id, bool loop);
 
 private:
+    friend class HMaterialManagerTestAccess; // tests set m_lastId near its end
+
     // Index in m_materials, -1 when absent.
     int IndexOf(int id) const;
+    // Uses up the next id; -1 once every int id has been handed out.
+    int TakeNextId();
 
     double m_globalIntensity = 1.0;
     std::vector<std::unique_ptr<HMaterial>> m_materials;

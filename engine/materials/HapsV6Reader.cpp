@@ -278,13 +278,15 @@ Outcome ReadTransientsV6(const Json& value, Melody& melody, const PitchRange& ra
     if (value.is_null())
         return Outcome::Failed;
     Note note(0.0, kTransientLength, nullptr, 1);
+    NotePlacer placer(melody);
     for (const Json& element : value) {
         const Outcome outcome = ReadTransientV6(element, note, range);
         if (outcome == Outcome::Raised)
             return Outcome::Raised;
         if (outcome == Outcome::Read)
-            melody.AddNote(note.m_startingPoint, note, false);
+            placer.Add(note.m_startingPoint, note);
     }
+    placer.Finish();
     return Outcome::Read;
 }
 

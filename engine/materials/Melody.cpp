@@ -5,6 +5,8 @@
 #include "engine/materials/Transient.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace Pellora::HapticRenderer {
@@ -18,11 +20,57 @@ bool InWindow(double start, double windowStart, double duration)
     return windowStart <= start && start < windowStart + duration;
 }
 
-// The transient type of a note whose effect type is 1.
+// The transient type of a note whose effect type is 1 (callers have checked it).
 int TransientTypeOf(const Note& n)
 {
-    const auto* t = dynamic_cast<const Transient*>(n.m_hapticEffect.get());
-    return t ? t->GetTransientType() : TransientUnknown;
+    return static_cast<const Transient&>(*n.m_hapticEffect).GetTransientType();
+}
+
+// The note AddNote inserts: a copy with an effect of its own, starting at t (0 when t is not
+// above 0).
+Note PlacedCopy(double t, const Note& note)
+{
+    Note copy(0.0, 1.0, nullptr, 1);
+    copy.CopyFrom(note);
+    copy.SetStartingPoint(t);
+    return copy;
+}
+
+// AddNote's walk (without forcing) over notes ordered by start and with no end before its start,
+// entered at pos, the first note that does not start before t: the gap before a note that starts
+// before t cannot hold t. Past pos a later gap can hold t only while the notes start exactly at t.
+// 0 with at set where the note goes (last to append), or AddNote's -1 or -2.
+template <class It, class NoteOf>
+int FindPlace(It first, It last, It pos, double t, double length, NoteOf noteOf, It& at)
+{
+    double prevEnd = 0.0;
+    if (pos != first) {
+        const Note& previous = noteOf(*std::prev(pos));
+        prevEnd = previous.m_startingPoint + previous.m_length;
+    }
+    for (It k = pos; k != last; ++k) {
+        const Note& n = noteOf(*k);
+        const double s = n.m_startingPoint;
+        if (t >= prevEnd && t <= s) {
+            if (s - t < length)
+                return -2;
+            at = k;
+            return 0;
+        }
+        if (s != t)
+            return -1;
+        prevEnd = s + n.m_length;
+    }
+    if (t >= prevEnd) {
+        at = last;
+        return 0;
+    }
+    return -1;
+}
+
+bool StartsBefore(const Note& n, double t)
+{
+    return n.m_startingPoint < t;
 }
 
 } // namespace
@@ -41,8 +89,8 @@ Melody::Melody(double* ampPairs, int ampCount, double* freqPairs, int freqCount,
     }
     auto effect =
         std::make_shared<ParametricNote>(ampPairs, ampCount, freqPairs, freqCount, freqMin, freqMax);
-    // The time of the last complete pair (an odd trailing double is no pair).
-    const double length = ampPairs[(ampCount / 2) * 2 - 2];
+    // The last pair's time for an even count; with an odd count the element before the last.
+    const double length = ampPairs[ampCount - 2];
     m_notes.emplace_back(t0, length, std::move(effect), 1);
 }
 
@@ -206,9 +254,7 @@ int Melody::CollectTransients(double windowStart, double duration, int index, in
 
 int Melody::AddNote(double t, const Note& note, bool force)
 {
-    Note copy(0.0, 1.0, nullptr, 1);
-    copy.CopyFrom(note);
-    copy.SetStartingPoint(t);
+    Note copy = PlacedCopy(t, note);
     double prevEnd = 0.0;
     for (std::size_t i = 0; i < m_notes.size(); ++i) {
         const double s = m_notes[i].m_startingPoint;
@@ -268,6 +314,82 @@ bool Melody::SetNoteGains(const int* indices, int n, const double* gains, int nG
         m_notes[static_cast<std::size_t>(index)].SetGain(std::min(std::max(g, 0.0), 1.0));
     }
     return true;
+}
+
+NotePlacer::NotePlacer(Melody& melody) : m_melody(melody)
+{
+    const std::vector<Note>& notes = melody.m_notes;
+    const bool unordered = std::any_of(notes.begin(), notes.end(), [](const Note& n) {
+        return std::isnan(n.m_startingPoint) || n.m_length < 0.0;
+    });
+    m_plain = unordered ||
+              !std::is_sorted(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+                  return a.m_startingPoint < b.m_startingPoint;
+              });
+}
+
+int NotePlacer::Add(double t, const Note& note)
+{
+    if (!m_plain && note.m_length < 0.0) {
+        // An end before its start breaks the order the fast walk relies on.
+        Finish();
+        m_plain = true;
+    }
+    if (m_plain) {
+        const int result = m_melody.AddNote(t, note, false);
+        return result < 0 ? result : 0;
+    }
+    if (m_mapped)
+        return AddToMap(t, note);
+
+    std::vector<Note>& notes = m_melody.m_notes;
+    auto at = notes.end();
+    const int result =
+        FindPlace(notes.begin(), notes.end(),
+                  std::lower_bound(notes.begin(), notes.end(), t, StartsBefore), t, note.m_length,
+                  [](const Note& n) -> const Note& { return n; }, at);
+    if (result < 0)
+        return result;
+    if (at == notes.end()) {
+        notes.push_back(PlacedCopy(t, note));
+        return 0;
+    }
+    // Out of order: from here on the notes are kept by start (equal starts keep their order).
+    for (Note& n : notes) {
+        const double start = n.m_startingPoint;
+        m_placed.emplace_hint(m_placed.end(), start, std::move(n));
+    }
+    notes.clear();
+    m_mapped = true;
+    return AddToMap(t, note);
+}
+
+int NotePlacer::AddToMap(double t, const Note& note)
+{
+    auto at = m_placed.end();
+    const int result = FindPlace(
+        m_placed.begin(), m_placed.end(), m_placed.lower_bound(t), t, note.m_length,
+        [](const std::pair<const double, Note>& entry) -> const Note& { return entry.second; }, at);
+    if (result < 0)
+        return result;
+    Note copy = PlacedCopy(t, note);
+    const double start = copy.m_startingPoint;
+    // Just before at, as AddNote inserts before the note it stopped at.
+    m_placed.emplace_hint(at, start, std::move(copy));
+    return 0;
+}
+
+void NotePlacer::Finish()
+{
+    if (!m_mapped)
+        return;
+    std::vector<Note>& notes = m_melody.m_notes;
+    notes.clear();
+    notes.reserve(m_placed.size());
+    for (auto& entry : m_placed)
+        notes.push_back(std::move(entry.second));
+    m_placed.clear();
+    m_mapped = false;
 }
 
 } // namespace Pellora::HapticRenderer

@@ -2,6 +2,7 @@
 
 #include "engine/materials/Note.h"
 
+#include <map>
 #include <vector>
 
 namespace Pellora::HapticRenderer {
@@ -58,6 +59,33 @@ public:
 private:
     // The first note covering t among those starting at or before t, or none.
     const Note* CoveringNote(double t) const;
+};
+
+// Places notes on a melody exactly as successive AddNote (t, note, false) calls would (same notes
+// kept, same refused, same order) in logarithmic time per note: a document may hold 100k
+// transients. Notes in ascending order are appended; others are kept in a map ordered by start
+// until Finish. A melody whose notes are not ordered by start, or one given a note of negative
+// length, is served by AddNote itself.
+class NotePlacer {
+public:
+    explicit NotePlacer(Melody& melody);
+    ~NotePlacer() { Finish(); }
+    NotePlacer(const NotePlacer&) = delete;
+    NotePlacer& operator=(const NotePlacer&) = delete;
+
+    // AddNote's refusal (-1 inside a note, -2 no room before the next); 0 when placed.
+    int Add(double t, const Note& note);
+    // Moves the placed notes into the melody; call it before the melody is read (the destructor
+    // calls it as well).
+    void Finish();
+
+private:
+    int AddToMap(double t, const Note& note);
+
+    Melody& m_melody;
+    std::multimap<double, Note> m_placed; // every note, by start, once input went out of order
+    bool m_mapped = false;
+    bool m_plain = false; // AddNote for every note
 };
 
 } // namespace Pellora::HapticRenderer

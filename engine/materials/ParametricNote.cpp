@@ -59,7 +59,8 @@ const AnimationCurve* ParametricNote::KeyframedFrequency() const
 {
     if (!m_frequencyModulation || m_frequencyModulation->GetType() != CurveAnimationCurve)
         return nullptr;
-    return dynamic_cast<const AnimationCurve*>(m_frequencyModulation.get());
+    // The type says it is one; this runs several times per HD sample.
+    return static_cast<const AnimationCurve*>(m_frequencyModulation.get());
 }
 
 double ParametricNote::GetAmplitude(double t, double /*noteLength*/) const
@@ -76,11 +77,12 @@ double ParametricNote::Evaluate(double t, double noteLength, bool hd) const
         return envelope;
 
     int segment = kFindSegment;
-    if (const AnimationCurve* course = KeyframedFrequency())
+    const AnimationCurve* course = KeyframedFrequency();
+    if (course != nullptr)
         segment = course->FindSegment(t);
-    const double tau = GetLocalTime(t, segment);
+    const double tau = LocalTimeOn(course, t, segment);
     const double f = GetMeanFrequency(t, noteLength, hd, segment);
-    const double phase = GetPhase(t, noteLength, segment);
+    const double phase = PhaseOn(course, t, segment);
 
     double carrier;
     if (m_underlyingSignal) {
@@ -125,17 +127,25 @@ bool ParametricNote::IsEmpty() const
 
 double ParametricNote::GetPhase(double t, double /*noteLength*/, int segment) const
 {
+    return PhaseOn(KeyframedFrequency(), t, segment);
+}
+
+double ParametricNote::PhaseOn(const AnimationCurve* course, double t, int segment) const
+{
     const double initialPhase = m_underlyingSignal ? m_underlyingSignal->m_phase : 0.0;
-    if (const AnimationCurve* course = KeyframedFrequency())
+    if (course != nullptr)
         return course->GetPhaseAtKeyframe(t, initialPhase, segment);
     return initialPhase;
 }
 
 double ParametricNote::GetLocalTime(double t, int segment) const
 {
-    if (const AnimationCurve* course = KeyframedFrequency())
-        return course->GetTimeSinceKeyframe(t, segment);
-    return t;
+    return LocalTimeOn(KeyframedFrequency(), t, segment);
+}
+
+double ParametricNote::LocalTimeOn(const AnimationCurve* course, double t, int segment)
+{
+    return course != nullptr ? course->GetTimeSinceKeyframe(t, segment) : t;
 }
 
 int ParametricNote::GetAmplitudeModulationType() const

@@ -62,6 +62,9 @@ public:
 private:
     // The frequency course when it is keyframed, else none.
     const AnimationCurve* KeyframedFrequency() const;
+    // GetPhase and GetLocalTime with the keyframed course already looked up.
+    double PhaseOn(const AnimationCurve* course, double t, int segment) const;
+    static double LocalTimeOn(const AnimationCurve* course, double t, int segment);
 };
 
 } // namespace Pellora::HapticRenderer

@@ -318,11 +318,11 @@ bool Perception::AppendTransients(double start, double duration,
 
 double Perception::ComputeMaximum(int rate, bool hd, bool transients) const
 {
-    // A length that is not finite (a transient of pitch 0 lasts forever) would never be walked.
-    double length = GetLength();
-    if (!std::isfinite(length))
-        length = 0.0;
-    const double samples = length * rate;
+    // A sample count that is not finite (a transient of pitch 0 lasts forever, or a huge length
+    // times the rate) would never be walked: nothing is sampled.
+    double samples = GetLength() * rate;
+    if (!std::isfinite(samples))
+        samples = 0.0;
     const double step = 1.0 / rate;
     double maximum = 0.0;
     double t = 0.0;

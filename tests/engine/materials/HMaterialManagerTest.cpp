@@ -11,6 +11,16 @@
 #include <limits>
 #include <string>
 
+namespace Pellora::HapticRenderer {
+
+// Sets the last id handed out, which would otherwise take 2^31 adds to reach its end.
+class HMaterialManagerTestAccess {
+public:
+    static void SetLastId(HMaterialManager& r, int id) { r.m_lastId = id; }
+};
+
+} // namespace Pellora::HapticRenderer
+
 namespace {
 
 using namespace Pellora::HapticRenderer;
@@ -42,6 +52,23 @@ TEST(HMaterialManager, IdsAreNeverHandedOutTwice)
     EXPECT_EQ(r.AddMaterial(doc), 4);
     double amp[] = {0.0, 1.0, 1.0, 1.0};
     EXPECT_EQ(r.AddParametricMaterial(amp, 4, nullptr, 0, 0, 100, nullptr, 0, false), 5);
+}
+
+TEST(HMaterialManager, NoIdIsLeftAfterTheLargestInt)
+{
+    constexpr int kLast = std::numeric_limits<int>::max();
+    HMaterialManager r;
+    const std::string doc = ExampleDocument();
+    HMaterialManagerTestAccess::SetLastId(r, kLast - 2);
+    EXPECT_EQ(r.AddMaterial("not json"), -1); // uses up kLast - 1
+    EXPECT_EQ(r.AddMaterial(doc), kLast);
+    EXPECT_EQ(r.AddMaterial(doc), -1);
+    double amp[] = {0.5, 1.0, 1.5, 0.0};
+    EXPECT_EQ(r.AddParametricMaterial(amp, 4, nullptr, 0, 0, 100, nullptr, 0, false), -1);
+    EXPECT_EQ(amp[0], 0.5); // nothing was built, so nothing was shifted
+    EXPECT_EQ(r.GetMaterialCount(), 1);
+    ASSERT_NE(r.GetMaterial(kLast), nullptr);
+    EXPECT_EQ(r.GetMaterial(kLast)->GetId(), kLast);
 }
 
 TEST(HMaterialManager, QueriesOfUnknownIdsAndMissingPerceptions)

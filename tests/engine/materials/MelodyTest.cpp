@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -132,11 +136,12 @@ TEST(Melody, Builders)
     EXPECT_EQ(Melody(tooShort, 1, nullptr, 0, 0, 1).GetNoteCount(), 0);
     EXPECT_EQ(tooShort[0], 1.0);
     EXPECT_EQ(Melody(nullptr, 4, freq, 4, 0, 1).GetNoteCount(), 0);
-    // An odd count: the trailing time is shifted with the others, the length is the last pair's.
-    std::vector<double> odd = {1, 0, 2, 1, 3};
+    // An odd count: the trailing time is shifted with the others; the length is the element
+    // before the last, here a value.
+    std::vector<double> odd = {1, 0, 2, 0.5, 3};
     const Melody o(odd.data(), 5, nullptr, 0, 0, 1);
-    EXPECT_EQ(odd, (std::vector<double>{0, 0, 1, 1, 2}));
-    EXPECT_EQ(o.m_notes[0].GetLength(), 1.0);
+    EXPECT_EQ(odd, (std::vector<double>{0, 0, 1, 0.5, 2}));
+    EXPECT_EQ(o.m_notes[0].GetLength(), 0.5);
 }
 
 TEST(Melody, TransientRecords)
@@ -215,6 +220,84 @@ TEST(Melody, AddNoteKeepsOrderAndRoom)
     EXPECT_EQ(empty.m_notes[0].GetStartingPoint(), 0.5);
 }
 
+bool SameDouble(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
+
+// The placer must keep and refuse exactly what successive AddNote calls do, in the same order:
+// duplicates, overlaps, negative, huge and endless positions, ascending and descending runs.
+TEST(Melody, NotePlacerMatchesSuccessiveAddNote)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Huge positions where start + length rounds to start, or only partly.
+    const double special[] = {-1.0, -0.0, 0.0, -1e-300, 1e20, 1e20 + 16384, 9e15, 9e15 + 1,
+                              1e300, std::numeric_limits<double>::max(), inf, -inf, nan};
+    const double lengths[] = {0.022, 0.004, 0.25, 1.0, 3.0};
+    const double oddLengths[] = {0.0, -0.5, nan, inf, 1e300};
+    std::mt19937 random(20240611);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+    for (int round = 0; round < 400; ++round) {
+        Melody reference;
+        if (round % 10 == 9) // a melody read unchecked, not in order
+            reference = Of({Flat(2, 1, 1, 1), Flat(0.5, 1, 1, 1)});
+        else if (round % 10 == 8)
+            reference = Of({Flat(0.5, 0.5, 1, 1), Flat(2, 1, 1, 1)});
+        else if (round % 10 == 7) // in order, but the first note reaches past the second's start
+            reference = Of({Flat(0, 2, 1, 1), Flat(1, 0, 1, 1)});
+        Melody placed = reference;
+        NotePlacer placer(placed);
+
+        const int order = round % 4; // random, ascending, descending, runs
+        const int count = 20 + pick(100);
+        double run = pick(20) * 0.25;
+        for (int i = 0; i < count; ++i) {
+            double t;
+            if (pick(8) == 0) {
+                t = special[pick(static_cast<int>(std::size(special)))];
+            } else if (order == 1) {
+                t = run += pick(4) * 0.125;
+            } else if (order == 2) {
+                t = run -= pick(4) * 0.125;
+            } else if (order == 3 && pick(4) != 0) {
+                t = run += (pick(3) - 1) * 0.5;
+            } else {
+                t = (pick(48) - 4) * 0.25;
+            }
+            double length = lengths[pick(static_cast<int>(std::size(lengths)))];
+            if (round % 5 == 4 && pick(6) == 0)
+                length = oddLengths[pick(static_cast<int>(std::size(oddLengths)))];
+            Note note(pick(3) * 1.0, length,
+                      std::make_shared<Transient>(pick(2) ? TransientSimple : TransientDegressive),
+                      pick(2));
+            note.SetGain(i); // tells the notes apart
+            const int expected = reference.AddNote(t, note, false);
+            ASSERT_EQ(placer.Add(t, note), expected < 0 ? expected : 0)
+                << "round " << round << " note " << i << " at " << t << " length " << length;
+            if (pick(40) == 0)
+                placer.Finish(); // the melody is readable in between; placing goes on
+        }
+        placer.Finish();
+
+        ASSERT_EQ(placed.GetNoteCount(), reference.GetNoteCount()) << "round " << round;
+        for (std::size_t i = 0; i < placed.m_notes.size(); ++i) {
+            const Note& a = placed.m_notes[i];
+            const Note& b = reference.m_notes[i];
+            EXPECT_TRUE(SameDouble(a.m_startingPoint, b.m_startingPoint)) << round << ":" << i;
+            EXPECT_TRUE(SameDouble(a.m_length, b.m_length)) << round << ":" << i;
+            EXPECT_EQ(a.m_gain, b.m_gain) << round << ":" << i;
+            EXPECT_EQ(a.m_priority, b.m_priority) << round << ":" << i;
+            ASSERT_EQ(a.GetEffectType(), b.GetEffectType());
+            if (a.GetEffectType() == EffectTransient) {
+                EXPECT_EQ(dynamic_cast<const Transient&>(*a.m_hapticEffect).m_type,
+                          dynamic_cast<const Transient&>(*b.m_hapticEffect).m_type);
+            }
+        }
+    }
+}
+
 TEST(Melody, RemoveNotesAndSetGains)
 {
     Melody m = Of({Flat(0, 1, 1, 1), Flat(1, 1, 1, 1), Flat(2, 1, 1, 1), Flat(3, 1, 1, 1)});
@@ -233,6 +316,13 @@ TEST(Melody, RemoveNotesAndSetGains)
     EXPECT_EQ(m.m_notes[1].GetStartingPoint(), 3.0);
     EXPECT_TRUE(m.RemoveNote(1));
     EXPECT_EQ(m.GetNoteCount(), 1);
+
+    // The walk from the last note never meets 9, so 7 and 0 are not reached either.
+    Melody f = Of({Flat(0, 1, 1, 1), Flat(1, 1, 1, 1), Flat(2, 1, 1, 1), Flat(3, 1, 1, 1)});
+    const int unreachable[] = {0, 7, 9};
+    EXPECT_FALSE(f.RemoveNotes(unreachable, 3, true));
+    ASSERT_EQ(f.GetNoteCount(), 4);
+    EXPECT_EQ(f.m_notes[0].GetStartingPoint(), 0.0);
 
     Melody g = Of({Flat(0, 1, 1, 1), Flat(1, 1, 1, 1), Flat(2, 1, 1, 1)});
     const int all[] = {0, 1, 2};

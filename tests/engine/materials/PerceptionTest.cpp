@@ -178,6 +178,10 @@ TEST(Perception, LengthThatIsZeroOrNotFinite)
     endless.m_melodies[1].m_notes[0].m_length = inf;
     EXPECT_EQ(endless.ComputeMaximum(100, false, false), 0.0);
     EXPECT_DOUBLE_EQ(endless.Evaluate(7.5, 1.0, false, false, true), 0.5); // t mod ∞ is t
+
+    // A finite length whose sample count is not finite is not walked either.
+    const Perception huge = With({Melody(), Of({Flat(0, 1e308, 0.5, 100)})});
+    EXPECT_EQ(huge.ComputeMaximum(1000, true, true), 0.0);
 }
 
 TEST(Perception, Frequencies)
