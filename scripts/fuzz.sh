@@ -2,6 +2,7 @@
 # Runs every libFuzzer harness for a given time (seconds each, default 60) or a given number of
 # executions (--runs N). Crashes, hangs and sanitizer reports fail the run; their inputs are kept
 # in build/fuzz/artifacts/. A harness names its seed folders in a line "// seeds: dir dir ...".
+# FUZZ_JOBS=N runs N fuzzing processes per harness; FUZZ_ONLY=Name runs one harness.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -17,6 +18,7 @@ status=0
 shopt -s nullglob
 for src in tests/fuzz/*Fuzzer.cpp; do
   name="$(basename "$src" .cpp)"
+  if [ -n "${FUZZ_ONLY:-}" ] && [ "$FUZZ_ONLY" != "$name" ]; then continue; fi
   corpus="build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
@@ -24,7 +26,9 @@ for src in tests/fuzz/*Fuzzer.cpp; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
   echo "== $name ($limit)"
-  if ! "build/fuzz/bin/$name" "$limit" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  parallel=()
+  if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then parallel=(-fork="$FUZZ_JOBS" -ignore_crashes=0); fi
+  if ! "build/fuzz/bin/$name" "$limit" "${parallel[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
         > "build/fuzz/$name.log" 2>&1; then
     echo "$name FAILED; see build/fuzz/$name.log"

@@ -12,6 +12,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
+echo "== fuzzing smoke run (clang, libFuzzer, ASan + UBSan), 20 s per harness"
+bash scripts/fuzz.sh 20
+
 echo "== windows (MinGW-w64, tests under Wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
