@@ -35,7 +35,8 @@ for src in tests/fuzz/*Fuzzer.cpp; do
     tail -40 "build/fuzz/$name.log"
     status=1
   else
-    grep -E '^stat::number_of_executed_units' "build/fuzz/$name.log" || true
+    # The last status line: executions, coverage, and oom/timeout/crash counts in parallel runs.
+    grep -E '^stat::number_of_executed_units|^#[0-9]+: ' "build/fuzz/$name.log" | tail -n 1 | cut -c1-120 || true
   fi
 done
 exit $status
