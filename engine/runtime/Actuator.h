@@ -80,6 +80,8 @@ public:
     double m_temporalStep = 0.0;
     // -1 free, else the priority of the event holding the cell this frame.
     int m_priority = -1;
+    // Set only while BodyTree::DropDuplicates walks a cell list: the cell is already kept.
+    bool m_listed = false;
 
 private:
     std::array<Buffer, kBufferTypeCount> m_buffers;
