@@ -119,6 +119,7 @@ const Melody::NoteIndex* Melody::Index() const
     if (index.m_valid && index.m_data == m_notes.data() && index.m_size == m_notes.size())
         return &index;
     index.m_valid = false;
+    index.m_lastTime = std::numeric_limits<double>::quiet_NaN();
     try {
         const std::size_t count = m_notes.size();
         index.m_maxStart.resize(count);
@@ -160,10 +161,14 @@ const Note* Melody::CoveringNote(double t) const
     // The walk stops at the first note starting after t and answers the first note before it
     // that ends after t. Both firsts are where a running maximum first exceeds t.
     if (const NoteIndex* index = Index()) {
+        if (t == index->m_lastTime)
+            return index->m_lastNote;
         const auto covering = std::upper_bound(index->m_maxEnd.begin(), index->m_maxEnd.end(), t);
         const auto stop = std::upper_bound(index->m_maxStart.begin(), index->m_maxStart.end(), t);
         const std::ptrdiff_t i = covering - index->m_maxEnd.begin();
-        return i < stop - index->m_maxStart.begin() ? &m_notes[static_cast<std::size_t>(i)] : nullptr;
+        m_index.m_lastTime = t;
+        m_index.m_lastNote = i < stop - index->m_maxStart.begin() ? &m_notes[static_cast<std::size_t>(i)] : nullptr;
+        return m_index.m_lastNote;
     }
     for (const Note& n : m_notes) {
         if (n.m_startingPoint > t)

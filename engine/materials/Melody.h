@@ -3,6 +3,7 @@
 #include "engine/materials/Note.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -71,6 +72,9 @@ private:
         std::vector<std::uint32_t> m_transients; // indices of the transient notes, in list order
         std::vector<double> m_transientStarts;
         bool m_transientsAscending = false; // their starts never fall and none is NaN
+        // The last covering lookup: rendering asks for a value and a frequency at each time.
+        double m_lastTime = std::numeric_limits<double>::quiet_NaN();
+        const Note* m_lastNote = nullptr;
 
         NoteIndex() = default;
         NoteIndex(const NoteIndex&) {}
