@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace Pellora::HapticRenderer {
@@ -111,8 +113,63 @@ bool Melody::IsEmpty() const
     return std::all_of(m_notes.begin(), m_notes.end(), [](const Note& n) { return n.IsEmpty(); });
 }
 
+const Melody::NoteIndex* Melody::Index() const
+{
+    NoteIndex& index = m_index;
+    if (index.m_valid && index.m_data == m_notes.data() && index.m_size == m_notes.size())
+        return &index;
+    index.m_valid = false;
+    index.m_lastTime = std::numeric_limits<double>::quiet_NaN();
+    try {
+        const std::size_t count = m_notes.size();
+        index.m_maxStart.resize(count);
+        index.m_maxEnd.resize(count);
+        index.m_transients.clear();
+        index.m_transientStarts.clear();
+        double maxStart = -std::numeric_limits<double>::infinity();
+        double maxEnd = maxStart;
+        bool ascending = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Note& n = m_notes[i];
+            const double start = n.m_startingPoint;
+            const double end = n.m_startingPoint + n.m_length;
+            if (start > maxStart)
+                maxStart = start;
+            if (end > maxEnd)
+                maxEnd = end;
+            index.m_maxStart[i] = maxStart;
+            index.m_maxEnd[i] = maxEnd;
+            if (n.GetEffectType() == EffectTransient) {
+                if (std::isnan(start) || (!index.m_transientStarts.empty() && start < index.m_transientStarts.back()))
+                    ascending = false;
+                index.m_transients.push_back(static_cast<std::uint32_t>(i));
+                index.m_transientStarts.push_back(start);
+            }
+        }
+        index.m_transientsAscending = ascending;
+    } catch (const std::bad_alloc&) {
+        return nullptr; // the plain walks still answer
+    }
+    index.m_data = m_notes.data();
+    index.m_size = m_notes.size();
+    index.m_valid = true;
+    return &index;
+}
+
 const Note* Melody::CoveringNote(double t) const
 {
+    // The walk stops at the first note starting after t and answers the first note before it
+    // that ends after t. Both firsts are where a running maximum first exceeds t.
+    if (const NoteIndex* index = Index()) {
+        if (t == index->m_lastTime)
+            return index->m_lastNote;
+        const auto covering = std::upper_bound(index->m_maxEnd.begin(), index->m_maxEnd.end(), t);
+        const auto stop = std::upper_bound(index->m_maxStart.begin(), index->m_maxStart.end(), t);
+        const std::ptrdiff_t i = covering - index->m_maxEnd.begin();
+        m_index.m_lastTime = t;
+        m_index.m_lastNote = i < stop - index->m_maxStart.begin() ? &m_notes[static_cast<std::size_t>(i)] : nullptr;
+        return m_index.m_lastNote;
+    }
     for (const Note& n : m_notes) {
         if (n.m_startingPoint > t)
             break;
@@ -214,15 +271,33 @@ bool Melody::AppendTransients(double windowStart, double duration, std::vector<d
     if (m_notes.empty() || out == nullptr || m_mute)
         return false;
     bool appended = false;
-    for (const Note& n : m_notes) {
+    const auto append = [&](const Note& n) {
         if (!InWindow(n.m_startingPoint, windowStart, duration) ||
             n.GetEffectType() != EffectTransient)
-            continue;
+            return;
         out->push_back(n.m_startingPoint - windowStart);
         out->push_back(n.m_gain * m_gain);
         out->push_back(n.m_hapticEffect->GetMeanFrequency(n.m_startingPoint, n.m_length, true));
         out->push_back(static_cast<double>(TransientTypeOf(n)));
         appended = true;
+    };
+    const NoteIndex* index = Index();
+    if (index == nullptr) {
+        for (const Note& n : m_notes)
+            append(n);
+        return appended;
+    }
+    // Only transient notes can be appended; with their starts ascending, those of the window
+    // are one run of them.
+    const std::vector<double>& starts = index->m_transientStarts;
+    std::size_t k = 0;
+    if (index->m_transientsAscending)
+        k = static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), windowStart) - starts.begin());
+    const double windowEnd = windowStart + duration;
+    for (; k < starts.size(); ++k) {
+        if (index->m_transientsAscending && starts[k] >= windowEnd)
+            break;
+        append(m_notes[index->m_transients[k]]);
     }
     return appended;
 }
@@ -254,6 +329,7 @@ int Melody::CollectTransients(double windowStart, double duration, int index, in
 
 int Melody::AddNote(double t, const Note& note, bool force)
 {
+    DropIndex();
     Note copy = PlacedCopy(t, note);
     double prevEnd = 0.0;
     for (std::size_t i = 0; i < m_notes.size(); ++i) {
@@ -277,6 +353,7 @@ bool Melody::RemoveNote(int index)
 {
     if (index < 0 || index >= GetNoteCount())
         return false;
+    DropIndex();
     m_notes.erase(m_notes.begin() + index);
     return true;
 }
@@ -287,6 +364,7 @@ bool Melody::RemoveNotes(const int* indices, int n, bool sorted)
         throw std::logic_error("Unordered deletion not implemented.");
     if (n > 0 && indices == nullptr)
         return false;
+    DropIndex();
     int k = GetNoteCount() - 1;
     int j = n - 1;
     while (k >= 0 && j >= 0) {
@@ -350,6 +428,7 @@ int NotePlacer::Add(double t, const Note& note)
                   [](const Note& n) -> const Note& { return n; }, at);
     if (result < 0)
         return result;
+    m_melody.DropIndex();
     if (at == notes.end()) {
         notes.push_back(PlacedCopy(t, note));
         return 0;
@@ -384,6 +463,7 @@ void NotePlacer::Finish()
     if (!m_mapped)
         return;
     std::vector<Note>& notes = m_melody.m_notes;
+    m_melody.DropIndex();
     notes.clear();
     notes.reserve(m_placed.size());
     for (auto& entry : m_placed)

@@ -2,6 +2,8 @@
 
 #include "engine/materials/Note.h"
 
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -57,8 +59,43 @@ public:
     bool SetNoteGains(const int* indices, int n, const double* gains, int nGains);
 
 private:
+    // Lookup tables over m_notes for the per-sample walks, made on first use and made again when
+    // the list was reallocated or resized. A copy starts without tables (they describe other
+    // notes); the methods that change notes drop them. Starts and lengths changed in place after
+    // an evaluation need DropIndex.
+    struct NoteIndex {
+        const Note* m_data = nullptr;
+        std::size_t m_size = 0;
+        bool m_valid = false;
+        std::vector<double> m_maxStart; // running maximum of the starts (NaN never raises it)
+        std::vector<double> m_maxEnd;   // running maximum of start + length, the same way
+        std::vector<std::uint32_t> m_transients; // indices of the transient notes, in list order
+        std::vector<double> m_transientStarts;
+        bool m_transientsAscending = false; // their starts never fall and none is NaN
+        // The last covering lookup: rendering asks for a value and a frequency at each time.
+        double m_lastTime = std::numeric_limits<double>::quiet_NaN();
+        const Note* m_lastNote = nullptr;
+
+        NoteIndex() = default;
+        NoteIndex(const NoteIndex&) {}
+        NoteIndex& operator=(const NoteIndex&)
+        {
+            m_valid = false;
+            return *this;
+        }
+    };
+
+public:
+    // Forgets the lookup tables (after a note's start or length was changed in place).
+    void DropIndex() { m_index.m_valid = false; }
+
+private:
+    // The tables for the current notes; none when they could not be had (memory ran out).
+    const NoteIndex* Index() const;
     // The first note covering t among those starting at or before t, or none.
     const Note* CoveringNote(double t) const;
+
+    mutable NoteIndex m_index;
 };
 
 // Places notes on a melody exactly as successive AddNote (t, note, false) calls would (same notes

@@ -36,6 +36,10 @@ public:
 
     // Amplitudes add up and the highest frequency wins; an index at or past the end appends.
     bool SetSample(int index, double value, int type);
+    // SetSample of count amplitudes (and frequencies, unless null) at first, first + 1, ...
+    // when every index lies inside its buffer; false, with nothing written, otherwise.
+    bool MixSamplesInside(std::size_t first, std::size_t count, const double* amplitudes,
+                          const double* frequencies);
     // Replaces the amplitude or frequency buffer, or merges transient records by time.
     bool MergeRendered(const std::vector<double>& samples, int type);
     static bool DiscardRendered(const std::vector<double>& samples);
@@ -76,6 +80,8 @@ public:
     double m_temporalStep = 0.0;
     // -1 free, else the priority of the event holding the cell this frame.
     int m_priority = -1;
+    // Set only while BodyTree::DropDuplicates walks a cell list: the cell is already kept.
+    bool m_listed = false;
 
 private:
     std::array<Buffer, kBufferTypeCount> m_buffers;
@@ -97,6 +103,25 @@ inline bool Actuator::SetSample(int index, double value, int type)
         buffer[i] += value;
     } else if (buffer[i] < value) {
         buffer[i] = value;
+    }
+    return true;
+}
+
+inline bool Actuator::MixSamplesInside(std::size_t first, std::size_t count, const double* amplitudes,
+                                       const double* frequencies)
+{
+    Buffer& amplitude = m_buffers[AmplitudeBuffer];
+    Buffer& frequency = m_buffers[FrequencyBuffer];
+    if (first + count > amplitude.size() || (frequencies && first + count > frequency.size()))
+        return false;
+    double* a = amplitude.data() + first;
+    for (std::size_t b = 0; b < count; ++b)
+        a[b] += amplitudes[b];
+    if (frequencies) {
+        double* f = frequency.data() + first;
+        for (std::size_t b = 0; b < count; ++b)
+            if (f[b] < frequencies[b])
+                f[b] = frequencies[b];
     }
     return true;
 }

@@ -239,19 +239,18 @@ void BodyTree::DropDuplicates(CellList& cells)
 {
     if (cells.size() < 2)
         return;
-    // Sort (cell, position) pairs to find every later copy of a cell, then keep first copies in
-    // their original order.
-    m_scratch.clear();
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        m_scratch.emplace_back(cells[i], i);
-    // std::less orders pointers into different arrays; the built-in < does not promise to.
-    std::sort(m_scratch.begin(), m_scratch.end(), [](const auto& a, const auto& b) {
-        return std::less<Actuator*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
-    });
-    for (std::size_t i = 1; i < m_scratch.size(); ++i)
-        if (m_scratch[i].first == m_scratch[i - 1].first)
-            cells[m_scratch[i].second] = nullptr;
-    cells.erase(std::remove(cells.begin(), cells.end(), nullptr), cells.end());
+    // Keeps the first copy of every cell in order (and no null entry): a mark on each kept cell,
+    // cleared again before returning.
+    std::size_t kept = 0;
+    for (Actuator* cell : cells) {
+        if (cell == nullptr || cell->m_listed)
+            continue;
+        cell->m_listed = true;
+        cells[kept++] = cell;
+    }
+    cells.resize(kept);
+    for (Actuator* cell : cells)
+        cell->m_listed = false;
 }
 
 CellList BodyTree::GetActuators(const std::vector<Command>& commands)

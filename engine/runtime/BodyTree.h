@@ -130,7 +130,6 @@ private:
     std::vector<BodyPartNode> m_nodes;
     std::map<std::int32_t, BodyPartActuators> m_bodyParts;
     // Working space of the targeting, kept to spare allocations on every frame.
-    std::vector<std::pair<Actuator*, std::size_t>> m_scratch;
     CellList m_scratchCells;
     Keys m_positiveNodes;
     Keys m_negativeNodes;

@@ -244,6 +244,12 @@ void BodyTree::RenderMaterialAt(DiscretisationGroup& group, const HMaterial& mat
                 FoldBands(m_amplitudes, bands);
             if (m_frequencies.size() != static_cast<std::size_t>(bands))
                 FoldBands(m_frequencies, bands);
+            // Mixing into samples already there, the common case, needs no per-sample checks.
+            const std::int64_t first = std::int64_t(sampleIndex) * bands;
+            if (first + bands <= std::numeric_limits<int>::max() &&
+                cell->MixSamplesInside(static_cast<std::size_t>(first), static_cast<std::size_t>(bands),
+                                       m_amplitudes.data(), frequency ? m_frequencies.data() : nullptr))
+                continue;
             for (int b = 0; b < bands; ++b) {
                 const std::int64_t at = std::int64_t(sampleIndex) * bands + b;
                 // Past the int range an index only appends, as any index past the end does.

@@ -61,6 +61,92 @@ TEST(Melody, WalksFindTheCoveringNote)
     EXPECT_EQ(m.FindNoteIndex(3.0), -1);
 }
 
+// The walks as they read the notes one by one: the lookups must answer exactly these, whatever
+// the order, overlaps, NaN or negative lengths of the notes, and after edits.
+const Note* ReferenceCovering(const Melody& m, double t)
+{
+    for (const Note& n : m.m_notes) {
+        if (n.m_startingPoint > t)
+            break;
+        if (t < n.m_startingPoint + n.m_length)
+            return &n;
+    }
+    return nullptr;
+}
+
+std::vector<double> ReferenceTransients(const Melody& m, double start, double duration)
+{
+    std::vector<double> out;
+    for (const Note& n : m.m_notes)
+        if (start <= n.m_startingPoint && n.m_startingPoint < start + duration &&
+            n.GetEffectType() == EffectTransient) {
+            out.push_back(n.m_startingPoint - start);
+            out.push_back(n.m_gain * m.m_gain);
+            out.push_back(n.m_hapticEffect->GetMeanFrequency(n.m_startingPoint, n.m_length, true));
+            out.push_back(static_cast<double>(static_cast<const Transient&>(*n.m_hapticEffect).GetTransientType()));
+        }
+    return out;
+}
+
+void ExpectWalksAsReference(const Melody& m, const char* what)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> times = {nan, -1.0, 0.0, 10.0};
+    for (int k = 0; k < 200; ++k)
+        times.push_back(k * 0.025);
+    for (const Note& n : m.m_notes) {
+        times.push_back(n.m_startingPoint);
+        times.push_back(n.m_startingPoint + n.m_length);
+    }
+    for (double t : times) {
+        const Note* n = ReferenceCovering(m, t);
+        const double value = n ? n->Evaluate(t - n->m_startingPoint, false) * m.m_gain : kNoValue;
+        const double frequency = n ? n->GetFrequency(t - n->m_startingPoint, true) : kNoValue;
+        EXPECT_EQ(m.Evaluate(t, false), value) << what << " at " << t;
+        EXPECT_EQ(m.GetFrequency(t, true, false), frequency) << what << " at " << t;
+        std::vector<double> out;
+        m.AppendTransients(t, 0.3, &out);
+        EXPECT_EQ(out, ReferenceTransients(m, t, 0.3)) << what << " from " << t;
+    }
+}
+
+TEST(Melody, LookupsAnswerAsTheWalks)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int round = 0; round < 30; ++round) {
+        // Amplitudes tell the notes apart; every third round shuffles starts, overlaps and oddities.
+        Melody m;
+        m.m_gain = 0.5;
+        double t = 0.0;
+        for (int k = 0; k < 40; ++k) {
+            const bool odd = round % 3 == 2;
+            const double start = odd ? unit(random) * 4 : t;
+            const double length = odd && k % 11 == 5 ? -0.2 : 0.02 + unit(random) * 0.2;
+            m.m_notes.push_back(k % 4 == 3 ? Burst(start, 0.1 + k / 100.0, k % 2)
+                                           : Flat(start, length, 0.01 * (k + 1), 100 + k));
+            t += length + (round % 3 == 1 ? -0.05 : 0.01); // overlapping in every second round
+        }
+        if (round % 3 == 2) {
+            m.m_notes[7].m_startingPoint = nan;
+            m.m_notes[13].m_length = nan;
+        }
+        ExpectWalksAsReference(m, "generated");
+
+        // Edits after a lookup: through the methods, and in place followed by DropIndex.
+        m.RemoveNote(3);
+        m.AddNote(9.0, Flat(0, 0.1, 0.77, 300), true);
+        ExpectWalksAsReference(m, "edited");
+        m.m_notes[0].m_startingPoint += 0.5;
+        m.m_notes[1] = Burst(0.3, 0.4);
+        m.DropIndex();
+        ExpectWalksAsReference(m, "changed in place");
+        const Melody copy = m;
+        ExpectWalksAsReference(copy, "copy");
+    }
+}
+
 TEST(Melody, PriorityAndTransientExclusion)
 {
     struct Case { int best; int notePriority; double value; int bestAfter; };
