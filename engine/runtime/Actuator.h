@@ -40,6 +40,8 @@ public:
     // when every index lies inside its buffer; false, with nothing written, otherwise.
     bool MixSamplesInside(std::size_t first, std::size_t count, const double* amplitudes,
                           const double* frequencies);
+    // SetSample of count amplitudes (and frequencies, unless null) at indices 0, 1, ..., count - 1.
+    void MixRun(const double* amplitudes, std::size_t count, const double* frequencies);
     // Replaces the amplitude or frequency buffer, or merges transient records by time.
     bool MergeRendered(const std::vector<double>& samples, int type);
     static bool DiscardRendered(const std::vector<double>& samples);
@@ -124,6 +126,26 @@ inline bool Actuator::MixSamplesInside(std::size_t first, std::size_t count, con
                 f[b] = frequencies[b];
     }
     return true;
+}
+
+inline void Actuator::MixRun(const double* amplitudes, std::size_t count, const double* frequencies)
+{
+    // Indices inside a buffer mix; the rest append in order, as SetSample past the end does.
+    Buffer& amplitude = m_buffers[AmplitudeBuffer];
+    const std::size_t mixed = count < amplitude.size() ? count : amplitude.size();
+    double* a = amplitude.data();
+    for (std::size_t i = 0; i < mixed; ++i)
+        a[i] += amplitudes[i];
+    amplitude.insert(amplitude.end(), amplitudes + mixed, amplitudes + count);
+    if (!frequencies)
+        return;
+    Buffer& frequency = m_buffers[FrequencyBuffer];
+    const std::size_t raised = count < frequency.size() ? count : frequency.size();
+    double* f = frequency.data();
+    // A select rather than a branch, so that the loop vectorises.
+    for (std::size_t i = 0; i < raised; ++i)
+        f[i] = f[i] < frequencies[i] ? frequencies[i] : f[i];
+    frequency.insert(frequency.end(), frequencies + raised, frequencies + count);
 }
 
 }} // namespace Pellora::HapticRenderer

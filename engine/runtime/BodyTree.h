@@ -91,6 +91,9 @@ public:
                        const HMaterial& material, int perception, bool playing, double intensity);
     void RenderMaterialAt(DiscretisationGroup& group, const HMaterial& material, int perception, double sampleTime,
                           int sampleIndex, bool playing, double intensity);
+    // The samples of a playing group at its sample times, each cell's written as one run from index 0.
+    void RenderMaterialRun(DiscretisationGroup& group, const HMaterial& material, int perception,
+                           const std::vector<double>& sampleTimes, double intensity);
 
     // Transient windows: the records of a window, times from its start, amplitudes scaled by the
     // material's gain and the intensity.
@@ -141,6 +144,10 @@ private:
     DiscretisationGroups m_groups;
     std::vector<double> m_amplitudes;
     std::vector<double> m_frequencies;
+    std::vector<double> m_groupTimes;
+    std::vector<int> m_runBands;
+    std::vector<double> m_runAmplitudes;
+    std::vector<double> m_runFrequencies;
     std::vector<double> m_records;
     std::vector<double> m_eventTimes;
 };

@@ -179,14 +179,14 @@ int BodyTree::RenderStream(int mode, const HMaterial& material, int perception, 
 void BodyTree::RenderSamples(DiscretisationGroups& groups, const std::vector<double>& times, double step,
                              const HMaterial& material, int perception, bool playing, double intensity)
 {
+    // Groups share no cell and keep their own clocks, so each one is rendered whole in turn.
     for (std::size_t g = 0; g < groups.Size(); ++g) {
-        groups[g].m_clockTime = 0.0;
-        groups[g].m_sampleCount = 0;
-    }
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        const double ti = static_cast<double>(i) * step;
-        for (std::size_t g = 0; g < groups.Size(); ++g) {
-            DiscretisationGroup& group = groups[g];
+        DiscretisationGroup& group = groups[g];
+        group.m_clockTime = 0.0;
+        group.m_sampleCount = 0;
+        m_groupTimes.clear();
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const double ti = static_cast<double>(i) * step;
             const double c = group.m_clockTime;
             double s;
             if (AlmostEqual(c, ti, kTimeTolerance)) {
@@ -206,10 +206,93 @@ void BodyTree::RenderSamples(DiscretisationGroups& groups, const std::vector<dou
                 const double points = pace.m_points ? static_cast<double>(*pace.m_points) : 1.0;
                 group.m_clockTime = next * (group.FirstCell().m_temporalStep / points);
             }
-            RenderMaterialAt(group, material, perception, s, group.m_sampleCount, playing, intensity);
+            if (playing)
+                m_groupTimes.push_back(s);
+            else
+                RenderMaterialAt(group, material, perception, s, group.m_sampleCount, playing, intensity);
             if (group.m_sampleCount < std::numeric_limits<int>::max())
                 ++group.m_sampleCount;
         }
+        if (playing)
+            RenderMaterialRun(group, material, perception, m_groupTimes, intensity);
+    }
+}
+
+void BodyTree::RenderMaterialRun(DiscretisationGroup& group, const HMaterial& material, int perception,
+                                 const std::vector<double>& sampleTimes, double intensity)
+{
+    const std::size_t n = sampleTimes.size();
+    if (n == 0)
+        return;
+    for (std::size_t j = 0; j < group.NeedCount(); ++j) {
+        const CellList& cells = group.Need(j).m_cells;
+        if (cells.empty())
+            continue;
+        const Actuator& first = *cells.front();
+        const int hdMode = first.RendersWaveform() ? HDOn : HDOff;
+        const bool separateTransients = first.RendersTransients();
+        const bool frequency = first.RendersFrequency();
+
+        // Each cell folds the values the cell before it left, so cells in a row with one band
+        // count share their values: one run of n samples per such row.
+        m_runBands.clear();
+        std::size_t usable = 0;
+        bool stop = false;
+        for (const Actuator* cell : cells) {
+            const int bands = cell->Characteristics().m_bands;
+            // No band to fold into: every sample ends here for every remaining cell.
+            if (bands <= 0) {
+                stop = true;
+                break;
+            }
+            if (m_runBands.empty() || m_runBands.back() != bands)
+                m_runBands.push_back(bands);
+            ++usable;
+        }
+        std::size_t total = 0;
+        for (int bands : m_runBands)
+            total += n * static_cast<std::size_t>(bands);
+        if (m_runAmplitudes.size() < total)
+            m_runAmplitudes.resize(total);
+        if (frequency && m_runFrequencies.size() < total)
+            m_runFrequencies.resize(total);
+
+        for (std::size_t i = 0; i < n; ++i) {
+            material.EvaluateMelodies(perception, sampleTimes[i], intensity, !separateTransients, hdMode,
+                                      m_amplitudes);
+            if (frequency) {
+                m_frequencies.assign(1, 0.0);
+                material.GetFrequencies(perception, sampleTimes[i], !separateTransients, HDOn, m_frequencies);
+            }
+            std::size_t offset = 0;
+            for (int bands : m_runBands) {
+                const std::size_t b = static_cast<std::size_t>(bands);
+                if (m_amplitudes.size() != b)
+                    FoldBands(m_amplitudes, bands);
+                std::copy(m_amplitudes.begin(), m_amplitudes.end(), m_runAmplitudes.begin() + (offset + i * b));
+                if (frequency) {
+                    if (m_frequencies.size() != b)
+                        FoldBands(m_frequencies, bands);
+                    std::copy(m_frequencies.begin(), m_frequencies.end(),
+                              m_runFrequencies.begin() + (offset + i * b));
+                }
+                offset += n * b;
+            }
+        }
+
+        std::size_t offset = 0;
+        std::size_t row = 0;
+        for (std::size_t c = 0; c < usable; ++c) {
+            const int bands = cells[c]->Characteristics().m_bands;
+            if (bands != m_runBands[row]) {
+                offset += n * static_cast<std::size_t>(m_runBands[row]);
+                ++row;
+            }
+            cells[c]->MixRun(m_runAmplitudes.data() + offset, n * static_cast<std::size_t>(bands),
+                             frequency ? m_runFrequencies.data() + offset : nullptr);
+        }
+        if (stop)
+            return;
     }
 }
 
