@@ -1,0 +1,11 @@
+# The backend's core through its own interface, on the real engine library.
+vornel_test_folder(_materials ${PROJECT_SOURCE_DIR}/tests/engine/materials/fixtures)
+vornel_test_folder(_devices ${PROJECT_SOURCE_DIR}/bench/devices)
+vornel_add_test(NAME service_core_tests
+                SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ServiceTestSupport.cpp
+                        ${CMAKE_CURRENT_SOURCE_DIR}/CommandRecordsTest.cpp
+                        ${CMAKE_CURRENT_SOURCE_DIR}/CommandProtocolTest.cpp
+                LIBS VornelServiceCore)
+target_compile_definitions(service_core_tests PRIVATE
+  VORNEL_MATERIAL_FIXTURES="${_materials}"
+  VORNEL_DEVICE_FIXTURES="${_devices}")
