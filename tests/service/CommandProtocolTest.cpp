@@ -119,6 +119,7 @@ TEST_F(Commands, TextsVerbsAndHandlerCodes)
         EXPECT_EQ(Joined(log.Calls()), c.calls) << c.text;
         EXPECT_EQ(Queue(), c.queued) << c.text;
         EXPECT_EQ(Vornel::activeGame, c.active) << c.text;
+        EXPECT_EQ(Joined(log.Unlocked()), "") << c.text;
     }
 }
 
@@ -175,6 +176,7 @@ TEST_F(Commands, AStopBeforeTheNextFrameDoesNotCancelTheQueuedPlay)
     log.Clear();
     EXPECT_TRUE(Vornel::PlayPendingEvents(2.53));
     EXPECT_TRUE(log.Calls().empty());
+    EXPECT_TRUE(log.Unlocked().empty());
 }
 
 TEST_F(Commands, RemoveTargetsFromActiveGameReachesEveryEntry)

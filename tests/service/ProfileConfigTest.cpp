@@ -226,6 +226,7 @@ TEST_F(Config, TheMaterialsOfADroppedCommandAreAddedThenDeleted)
                                     "EventOverride 2 1", "DeleteHM 1", "ClearEvent 1", "DeleteHM 2", "ClearEvent 2",
                                     "AddHM=3", "EventOverride 3 1", "DeleteHM 3", "ClearEvent 3", "AddHM=4",
                                     "EventOverride 4 1"}));
+    EXPECT_TRUE(log.Unlocked().empty());
     for (int id : {1, 2, 3})
         EXPECT_EQ(GetVibrationLength(id), -999.0) << id;
     for (int id : {0, 4})

@@ -34,6 +34,7 @@ TEST_F(Profiles, TheExampleProfileGivesTwoCommandsOfOneMaterialEach)
     EXPECT_EQ(Run("load;HapticFolderExample", 0),
               kLoading + kFinding + "- 0 HapticEffectExample.haps\n- 1 HapticEffectExample.haps\n");
     EXPECT_EQ(log.Calls(), (Strings{"AddHM=0", "EventOverride 0 0", "AddHM=1", "EventOverride 1 1"}));
+    EXPECT_TRUE(log.Unlocked().empty());
     EXPECT_EQ(Vornel::activeGame, "") << "load does not activate";
 
     const Vornel::GameTable& table = Vornel::gameTables.at("HapticFolderExample");
@@ -159,6 +160,7 @@ TEST_F(Profiles, ARepeatedLoadKeepsTheFirstTableAndDeletesWhatItAdded)
               (Strings{"AddHM=2", "EventOverride 2 0", "AddHM=3", "EventOverride 3 1", "DeleteHM 2", "ClearEvent 2",
                        "DeleteHM 3", "ClearEvent 3", "AddHM=4", "EventOverride 4 0", "AddHM=5", "EventOverride 5 1",
                        "DeleteHM 4", "ClearEvent 4", "DeleteHM 5", "ClearEvent 5"}));
+    EXPECT_TRUE(log.Unlocked().empty());
     EXPECT_EQ(Vornel::gameTables.at("G").at("Command1").at(0).m_hmId, 0);
     EXPECT_EQ(Vornel::gameTables.at("G").at("Command2").at(0).m_hmId, 1);
     for (int id = 0; id < 6; ++id)
@@ -173,6 +175,7 @@ TEST_F(Profiles, UnloadDeletesEveryMaterialAndForgetsItsEvent)
     CallLog log;
     EXPECT_EQ(Vornel::ExecuteCommand("unload;G"), 0);
     EXPECT_EQ(log.Calls(), (Strings{"DeleteHM 0", "ClearEvent 0", "DeleteHM 1", "ClearEvent 1"}));
+    EXPECT_TRUE(log.Unlocked().empty());
     EXPECT_EQ(Vornel::activeGame, "");
     EXPECT_EQ(GetVibrationLength(0), -999.0);
     EXPECT_EQ(GetVibrationLength(1), -999.0);

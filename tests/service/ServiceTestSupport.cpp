@@ -3,12 +3,26 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 
 namespace ServiceTests {
 
 namespace {
 
 Strings g_calls;
+Strings g_unlocked;
+
+// Whether some thread holds pendingEventsMutex, asked from another thread (a thread may not
+// try_lock a mutex it holds).
+bool MutexHeld()
+{
+    return std::async(std::launch::async, [] {
+               if (!Vornel::pendingEventsMutex.try_lock())
+                   return true;
+               Vornel::pendingEventsMutex.unlock();
+               return false;
+           }).get();
+}
 
 std::string Records(const Vossa::Command* records, int count)
 {
@@ -25,6 +39,8 @@ void Log(const Parts&... parts)
     const char* separator = "";
     ((line << separator << parts, separator = " "), ...);
     g_calls.push_back(line.str());
+    if (!MutexHeld())
+        g_unlocked.push_back(line.str());
 }
 
 bool LogInit()
@@ -127,7 +143,7 @@ std::string DeviceText(const std::string& file)
 
 CallLog::CallLog() : m_saved(Vornel::Engine())
 {
-    g_calls.clear();
+    Clear();
     Vornel::EngineCalls& e = Vornel::Engine();
     e.Init = &LogInit;
     e.AddHM = &LogAddHM;
@@ -155,9 +171,15 @@ const Strings& CallLog::Calls() const
     return g_calls;
 }
 
+const Strings& CallLog::Unlocked() const
+{
+    return g_unlocked;
+}
+
 void CallLog::Clear()
 {
     g_calls.clear();
+    g_unlocked.clear();
 }
 
 void ResetCommandState()

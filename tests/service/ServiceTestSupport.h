@@ -28,7 +28,7 @@ std::string MaterialText(const std::string& file);
 std::string DeviceText(const std::string& file);
 
 // Records every engine call made through Vornel::Engine() as one line each (and passes it on to
-// the real engine) while it lives.
+// the real engine) while it lives, and apart the calls made while pendingEventsMutex was free.
 class CallLog {
 public:
     CallLog();
@@ -37,6 +37,7 @@ public:
     CallLog& operator=(const CallLog&) = delete;
 
     const Strings& Calls() const;
+    const Strings& Unlocked() const;
     void Clear();
 
 private:
