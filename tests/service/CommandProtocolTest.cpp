@@ -8,15 +8,6 @@ using namespace ServiceTests;
 using Vornel::CommandData;
 using Vornel::HapticCommand;
 
-CommandData Target(int group, int side)
-{
-    CommandData data;
-    data.m_sign = 1;
-    data.m_group = group;
-    data.m_side = side;
-    return data;
-}
-
 HapticCommand Entry(int id, std::vector<HapticCommand::Target> targets = {}, int loop = 1)
 {
     HapticCommand entry;

@@ -32,15 +32,6 @@ TEST(NameTables, LookupsAreExactWithTheirDefaults)
     EXPECT_EQ(Vornel::lateralNames.size(), 5u);
 }
 
-CommandData Target(int group, int side)
-{
-    CommandData data;
-    data.m_sign = 1;
-    data.m_group = group;
-    data.m_side = side;
-    return data;
-}
-
 class CommandEntry : public Backend {};
 
 TEST_F(CommandEntry, ApplyTargetsAddsEachTargetThenItsGainThenTheLoopCount)

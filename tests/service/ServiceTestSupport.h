@@ -58,6 +58,16 @@ private:
     std::streambuf* m_saved;
 };
 
+// A target record as the profile loader makes it (sign 1).
+inline Vornel::CommandData Target(int group, int side)
+{
+    Vornel::CommandData data;
+    data.m_sign = 1;
+    data.m_group = group;
+    data.m_side = side;
+    return data;
+}
+
 // Clears the game tables, the active game and the queue.
 void ResetCommandState();
 
