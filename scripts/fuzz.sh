@@ -19,17 +19,18 @@ shopt -s nullglob
 for src in tests/fuzz/*Fuzzer.cpp; do
   name="$(basename "$src" .cpp)"
   if [ -n "${FUZZ_ONLY:-}" ] && [ "$FUZZ_ONLY" != "$name" ]; then continue; fi
-  corpus="build/fuzz/corpus/$name"
+  # Absolute paths: the backend harnesses change the working folder while they run.
+  corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
   for dir in $(sed -n 's|^// seeds: ||p' "$src"); do
-    [ -d "$dir" ] && seeds+=("$dir")
+    [ -d "$dir" ] && seeds+=("$root/$dir")
   done
   echo "== $name ($limit)"
   parallel=()
   if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then parallel=(-fork="$FUZZ_JOBS" -ignore_crashes=0); fi
   if ! "build/fuzz/bin/$name" "$limit" "${parallel[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
+        -artifact_prefix="$root/build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
         > "build/fuzz/$name.log" 2>&1; then
     echo "$name FAILED; see build/fuzz/$name.log"
     tail -40 "build/fuzz/$name.log"
