@@ -13,6 +13,11 @@
 #define MVSIM_GET_RESULT S_OK
 #endif
 
+#ifdef MVSIM_WITH_DEPENDENCY
+// Imported from MvPelloraDep.dll, which the library loader must find for the SDK.
+extern "C" __declspec(dllimport) const char* MvSimDependencyOrigin();
+#endif
+
 extern "C" {
 
 #ifndef MVSIM_NO_API_VERSION
@@ -37,6 +42,9 @@ MVSIM_API HRESULT GetMvPellora(std::unique_ptr<MvPellora>* owner)
 {
     if (!owner)
         return E_FAIL;
+#ifdef MVSIM_WITH_DEPENDENCY
+    MvSim::SimulatedSdk::Instance().LogCall(std::string("Dependency ") + MvSimDependencyOrigin());
+#endif
     try {
         auto root = std::make_unique<MvSim::SimulatedPellora>();
         if (!root->Open())

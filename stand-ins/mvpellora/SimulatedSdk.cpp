@@ -165,8 +165,15 @@ void SimulatedSdk::CloseRoot()
             m_pending.clear();
         }
     }
-    if (last)
+    if (last) {
         m_thread.Stop();
+        // Closed while no root exists (a frame sent meanwhile opens it again), so that the
+        // file can be moved or removed.
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        if (m_captureFile)
+            std::fclose(m_captureFile);
+        m_captureFile = nullptr;
+    }
     callback.reset(); // the user's object may go now, outside the lock
     RunRootDestroyedHook();
 }

@@ -21,18 +21,19 @@ namespace MvSimTest {
 
 TempFolder::TempFolder(const std::string& tag)
 {
+    // Process ids repeat under Wine: the clock keeps names of earlier runs apart.
     static std::atomic<int> counter{0};
-    const fs::path path = fs::temp_directory_path() /
-                          ("mvsim-" + tag + "-" + std::to_string(MVSIM_PID) + "-" + std::to_string(counter++));
-    fs::remove_all(path);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path path = fs::temp_directory_path() / ("mvsim-" + tag + "-" + std::to_string(MVSIM_PID) + "-" +
+                                                       std::to_string(now % 1000000007) + "-" + std::to_string(counter++));
+    RemoveFolder(path.string());
     fs::create_directories(path);
     m_path = path.string();
 }
 
 TempFolder::~TempFolder()
 {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    RemoveFolder(m_path);
 }
 
 std::string ReadTextFile(const std::string& path)

@@ -61,6 +61,9 @@ private:
     std::string m_path;
 };
 
+// Removes a folder with everything in it, however long its paths; nothing when it is absent.
+void RemoveFolder(const std::string& path);
+
 // The folder of the running test program.
 std::string ProgramFolder();
 std::string ReadTextFile(const std::string& path);

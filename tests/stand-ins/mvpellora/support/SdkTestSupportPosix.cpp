@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace MvSimTest {
 
@@ -38,6 +39,12 @@ void SetEnvironment(const std::string& name, const std::string& value)
         unsetenv(name.c_str());
     else
         setenv(name.c_str(), value.c_str(), 1);
+}
+
+void RemoveFolder(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 std::string ProgramFolder()

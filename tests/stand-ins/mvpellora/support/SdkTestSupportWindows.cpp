@@ -6,7 +6,44 @@
 
 namespace MvSimTest {
 
-Library::Library(const std::string& path) : m_handle(LoadLibraryA(path.c_str())) {}
+namespace {
+
+std::wstring Widen(const std::string& text)
+{
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], size);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+// The C++ library's removal stops at paths longer than 260 characters; the Win32 calls do not.
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+} // namespace
+
+
+// Wide text: the ANSI call refuses a path longer than 260 characters.
+Library::Library(const std::string& path) : m_handle(LoadLibraryW(Widen(path).c_str())) {}
 
 void (*Library::Entry(const char* name) const)()
 {
@@ -30,6 +67,11 @@ void SetEnvironment(const std::string& name, const std::string& value)
     // The C runtime's copy, which getenv reads, and the process environment, which children get.
     _putenv_s(name.c_str(), value.c_str());
     SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
+}
+
+void RemoveFolder(const std::string& path)
+{
+    RemoveTree(Widen(path));
 }
 
 std::string ProgramFolder()
@@ -68,15 +110,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     std::string commandLine = "\"" + program + "\"";
     for (const std::string& a : arguments)
         commandLine += " \"" + a + "\"";
-    STARTUPINFOA startup{};
+    // Wide text: the ANSI call refuses a program path longer than 260 characters.
+    std::wstring wideProgram = Widen(program);
+    std::wstring wideCommandLine = Widen(commandLine);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inRead;
     startup.hStdOutput = outWrite;
     startup.hStdError = outWrite;
     PROCESS_INFORMATION process{};
-    run.started = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                 nullptr, &startup, &process) != FALSE;
+    run.started = CreateProcessW(wideProgram.c_str(), &wideCommandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &process) != FALSE;
     CloseHandle(outWrite);
     CloseHandle(inRead);
     CloseHandle(inWrite); // the child's standard input is an empty pipe
