@@ -195,14 +195,8 @@ std::optional<DecodedFrame> CaptureDecoder::Decode(const std::vector<ActuatorLay
 
 std::string CaptureDecoder::Describe(const CapturedFrame& captured) const
 {
-    std::string text = std::to_string(captured.ms) + " ms " + captured.deviceId + " ";
-    if (captured.threw) {
-        text += "threw";
-    } else {
-        char hr[16];
-        std::snprintf(hr, sizeof hr, "0x%08X", static_cast<unsigned>(captured.result));
-        text += hr;
-    }
+    std::string text = std::to_string(captured.ms) + " ms " + captured.deviceId + " " +
+                       (captured.threw ? std::string("threw") : HResultText(captured.result));
     text += ", " + std::to_string(captured.bytes.size()) + " bytes";
 
     const std::vector<ActuatorLayout>* layout = Layout(captured.deviceId);

@@ -20,6 +20,13 @@ int HexDigit(char c)
 
 } // namespace
 
+std::string HResultText(HRESULT result)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(result));
+    return text;
+}
+
 std::string FormatCaptureLine(const CapturedFrame& frame)
 {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -27,13 +34,7 @@ std::string FormatCaptureLine(const CapturedFrame& frame)
     line += '\t';
     line += frame.deviceId;
     line += '\t';
-    if (frame.threw) {
-        line += "throw";
-    } else {
-        char hr[16];
-        std::snprintf(hr, sizeof hr, "0x%08X", static_cast<unsigned>(frame.result));
-        line += hr;
-    }
+    line += frame.threw ? std::string("throw") : HResultText(frame.result);
     line += '\t';
     line.reserve(line.size() + frame.bytes.size() * 2 + 1);
     for (std::uint8_t b : frame.bytes) {

@@ -18,6 +18,9 @@ struct CapturedFrame {
     std::vector<std::uint8_t> bytes;
 };
 
+// An HRESULT as capture files and logs write it: 0x%08X.
+std::string HResultText(HRESULT result);
+
 std::string FormatCaptureLine(const CapturedFrame& frame);
 // A line without its line break (a trailing CR is allowed); nothing when it is not one.
 std::optional<CapturedFrame> ParseCaptureLine(const std::string& line);

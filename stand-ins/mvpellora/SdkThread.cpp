@@ -49,8 +49,10 @@ void SdkThread::Run()
             return;
         }
         const auto first = m_tasks.begin();
-        if (Clock::now() < first->first) {
-            m_wake.wait_until(lock, first->first);
+        // A copy: the task may be dropped while this thread waits.
+        const Clock::time_point due = first->first;
+        if (Clock::now() < due) {
+            m_wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> task = std::move(first->second);

@@ -65,13 +65,6 @@ std::string EnvironmentText(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-std::string HResultText(HRESULT hr)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 } // namespace
 
 SimulatedSdk& SimulatedSdk::Instance()

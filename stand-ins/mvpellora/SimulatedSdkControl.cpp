@@ -10,12 +10,6 @@
 
 namespace {
 
-#if defined(_WIN32)
-using Symbol = FARPROC;
-#else
-using Symbol = void*;
-#endif
-
 // Reads a text through an export that copies like snprintf; a text that grows meanwhile is cut.
 std::string ReadText(int (*read)(char*, int))
 {
@@ -25,47 +19,36 @@ std::string ReadText(int (*read)(char*, int))
     return text;
 }
 
-template <class Function>
-void Assign(Function& entry, Symbol symbol)
-{
-    entry = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(symbol));
-}
-
 } // namespace
 
 bool MvSimControl::Resolve(std::string* error)
 {
-    MvSimControl table;
-    std::string missing;
 #if defined(_WIN32)
     // No reference is taken: the table is valid while the process keeps the library loaded.
+    const char* const file = "MvPellora.dll";
     HMODULE module = GetModuleHandleW(L"MvPellora.dll");
-    if (!module) {
-        if (error)
-            *error = "MvPellora.dll is not loaded";
-        return false;
-    }
-#define MVSIM_RESOLVE(name)                                                                                         \
-    Assign(table.name, GetProcAddress(module, #name));                                                              \
-    if (!table.name)                                                                                                \
-        missing += std::string(missing.empty() ? "" : ", ") + #name;
-    MVSIM_CONTROL_EXPORTS(MVSIM_RESOLVE)
-#undef MVSIM_RESOLVE
+    const auto lookup = [&](const char* name) { return reinterpret_cast<void (*)()>(GetProcAddress(module, name)); };
 #else
     // Found by its soname, whatever path it was loaded from; the reference taken here is given
-    // back at once.
-    void* module = dlopen("libMvPellora.so", RTLD_NOW | RTLD_NOLOAD);
+    // back below.
+    const char* const file = "libMvPellora.so";
+    void* module = dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+    const auto lookup = [&](const char* name) { return reinterpret_cast<void (*)()>(dlsym(module, name)); };
+#endif
     if (!module) {
         if (error)
-            *error = "libMvPellora.so is not loaded";
+            *error = std::string(file) + " is not loaded";
         return false;
     }
+    MvSimControl table;
+    std::string missing;
 #define MVSIM_RESOLVE(name)                                                                                         \
-    Assign(table.name, dlsym(module, #name));                                                                       \
+    table.name = reinterpret_cast<decltype(table.name)>(lookup(#name));                                              \
     if (!table.name)                                                                                                \
         missing += std::string(missing.empty() ? "" : ", ") + #name;
     MVSIM_CONTROL_EXPORTS(MVSIM_RESOLVE)
 #undef MVSIM_RESOLVE
+#if !defined(_WIN32)
     dlclose(module);
 #endif
     if (!missing.empty()) {

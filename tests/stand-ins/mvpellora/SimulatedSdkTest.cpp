@@ -66,8 +66,9 @@ class SimulatedSdk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_library = std::make_unique<Library>(MVSIM_LIBRARY);
-        ASSERT_TRUE(m_library->Loaded()) << MVSIM_LIBRARY;
+        const std::string path = MVSIM_DEFAULT_FOLDER "/Debug/x64/" MVSIM_LIBRARY_FILE;
+        m_library = std::make_unique<Library>(path);
+        ASSERT_TRUE(m_library->Loaded()) << path;
         m_getMvPellora = m_library->Get<GetMvPelloraFunction>("GetMvPellora");
         m_setDllPath = m_library->Get<SetDLLPathFunction>("SetDLLPath");
         ASSERT_TRUE(m_getMvPellora && m_setDllPath);
