@@ -42,7 +42,7 @@ void PointLoaderAt(const std::string& folder)
                        static_cast<DWORD>(folder.size() + 1));
     RegCloseKey(key);
 #else
-    MvSimTest::SetEnvironment("VORNEL_MVPELLORA_LIBRARY", folder.empty() ? "" : MVSIM_LIBRARY);
+    MvSimTest::SetEnvironment("VORNEL_MVPELLORA_LIBRARY", folder.empty() ? "" : folder + "/Debug/x64/libMvPellora.so");
 #endif
 }
 
