@@ -4,6 +4,7 @@
 #include "engine/api/Vossa.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -46,6 +47,11 @@ int main(int argc, char** argv)
         return 15;
 #else
     dlclose(plugin);
+    if (dlopen(argv[2], RTLD_NOW | RTLD_NOLOAD) != nullptr)
+        return 16;
+    const char* sdk = std::getenv("VORNEL_MVPELLORA_LIBRARY");
+    if (sdk != nullptr && dlopen(sdk, RTLD_NOW | RTLD_NOLOAD) != nullptr)
+        return 15;
 #endif
     return 0;
 }

@@ -21,25 +21,24 @@ endif()
 if(TARGET Pellora.MorvaneProvider AND TARGET MvPelloraSim)
   if(WIN32)
     set(_drive "Z:")
-    set(_library_file MvPellora.dll)
   else()
     set(_drive "")
-    set(_library_file libMvPellora.so)
   endif()
-  vornel_test_folder(_sim ${MVPELLORA_SIM_DIR})
-  vornel_test_folder(_materials ${PROJECT_SOURCE_DIR}/tests/engine/materials/fixtures)
-
   add_executable(provider_unload_host ${_dir}/ProviderUnloadHost.cpp)
   target_link_libraries(provider_unload_host PRIVATE Vossa vornel_warnings ${CMAKE_DL_LIBS})
 
-  vornel_add_test(NAME provider_sdk_tests SOURCES ${_dir}/ProviderSdkTest.cpp
+  set(_sources ${_dir}/ProviderSdkTest.cpp)
+  if(WIN32)
+    list(APPEND _sources ${_dir}/InstallDirRegistry.cpp)
+  endif()
+  vornel_test_folder(_materials ${PROJECT_SOURCE_DIR}/tests/engine/materials/fixtures)
+  vornel_add_test(NAME provider_sdk_tests SOURCES ${_sources}
     LIBS Pellora.MorvaneProvider Vossa MorvaneSdk MvPelloraSimControl MvPelloraTestSupport vornel_json
     RESOURCE_LOCK mvpellora_registry)
+  mvpellora_sim_test(provider_sdk_tests)
   target_compile_definitions(provider_sdk_tests PRIVATE
-    MVSIM_FOLDER="${_sim}"
-    MVSIM_LIBRARY="${_sim}/Debug/x64/${_library_file}"
     VORNEL_MATERIAL_FIXTURES="${_materials}"
     PROVIDER_UNLOAD_HOST="${_drive}$<TARGET_FILE:provider_unload_host>"
     PROVIDER_LIBRARY_PATH="${_drive}$<TARGET_FILE:Pellora.MorvaneProvider>")
-  add_dependencies(provider_sdk_tests MvPelloraSim provider_unload_host)
+  add_dependencies(provider_sdk_tests provider_unload_host)
 endif()
