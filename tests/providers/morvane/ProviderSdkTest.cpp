@@ -33,8 +33,9 @@ void PointLoaderAt(const std::string& folder)
 {
 #if defined(_WIN32)
     InstallDirRegistry::Remove();
-    if (!folder.empty())
+    if (!folder.empty()) {
         ASSERT_TRUE(InstallDirRegistry::Set(InstallDirRegistry::kVendorKey, folder));
+    }
 #else
     MvSimTest::SetEnvironment("VORNEL_MVPELLORA_LIBRARY",
                               folder.empty() ? "" : folder + "/Debug/x64/" MVSIM_LIBRARY_FILE);
