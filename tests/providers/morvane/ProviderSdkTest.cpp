@@ -332,7 +332,7 @@ TEST_F(SimulatedSdk, CapturedFramesCarryWhatTheEngineRendered)
 
 // A host program loads the plug-in, initialises it and lets it go without ProviderClean, by
 // unloading it or by ending: nothing crashes, and unloading takes the SDK library along.
-TEST_F(SimulatedSdk, EndingWithoutCleanReleasesDevicesBeforeTheLibrary)
+TEST_F(SimulatedSdk, LettingGoWithoutCleanCrashesNothingAndUnloadsTheSdk)
 {
     // At exit the libraries end in an order of the system's choosing and nothing is freed for
     // long: the leak checker has nothing to say there.
