@@ -1,6 +1,7 @@
 #include "service/DebugLoop.h"
 
 #include "service/BackendEngine.h"
+#include "service/GameProfileLoader.h"
 #include "service/PilotTexts.h"
 
 #include <istream>
@@ -22,6 +23,8 @@ constexpr const char* kInputClosed =
     "Standard input closed: the pilot menu stops reading; the backend keeps running until it is ended.";
 
 } // namespace
+
+DebugLoop::DebugLoop(std::istream& in, std::ostream& out) : DebugLoop(in, out, kHapticFoldersRoot) {}
 
 DebugLoop::DebugLoop(std::istream& in, std::ostream& out, std::string profileRoot)
     : m_in(in), m_out(out), m_root(std::move(profileRoot))

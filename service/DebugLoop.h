@@ -19,8 +19,10 @@ extern const std::map<int, std::string> pilotCommands;
 
 class DebugLoop {
 public:
-    // profileRoot is the folder of the game profiles, ending with '/'.
-    DebugLoop(std::istream& in, std::ostream& out, std::string profileRoot = "../HapticFolders/");
+    // Game profiles in the loader's root folder.
+    DebugLoop(std::istream& in, std::ostream& out);
+    // Game profiles in profileRoot, a folder ending with '/'.
+    DebugLoop(std::istream& in, std::ostream& out, std::string profileRoot);
     DebugLoop(const DebugLoop&) = delete;
     DebugLoop& operator=(const DebugLoop&) = delete;
     ~DebugLoop();

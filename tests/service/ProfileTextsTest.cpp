@@ -14,14 +14,15 @@ using nlohmann::json;
 using Vornel::MakeConfig;
 using Vornel::MakeFakeConfig;
 
-TEST(ExampleTexts, AreOneLineOfTheExactLengthAndReadableByTheirReaders)
+TEST(ExampleTexts, AreByteExactAndReadableByTheirReaders)
 {
     const std::string config = Vornel::kExampleConfig;
     const std::string material = Vornel::kExampleMaterial;
+    const std::string folder = std::string(VORNEL_PROGRAM_FIXTURES) + "/HapticFolderExample/";
     EXPECT_EQ(config.size(), 350u);
     EXPECT_EQ(material.size(), 1014u);
-    EXPECT_EQ(config.find_first_of(" \r\n\t"), std::string::npos);
-    EXPECT_EQ(material.find_first_of(" \r\n\t"), std::string::npos);
+    EXPECT_EQ(config, ReadFile(folder + "haptic.config"));
+    EXPECT_EQ(material, ReadFile(folder + "HapticEffectExample.haps"));
 
     const json parsed = json::parse(config);
     const json& first = parsed["ExternalCommands"][0];
