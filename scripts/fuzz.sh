@@ -27,11 +27,12 @@ shopt -s nullglob
 for src in tests/fuzz/*Fuzzer.cpp; do
   name="$(basename "$src" .cpp)"
   if [ -n "${FUZZ_ONLY:-}" ] && [ "$FUZZ_ONLY" != "$name" ]; then continue; fi
-  corpus="build/fuzz/corpus/$name"
+  # Absolute paths: the backend harnesses change the working folder while they run.
+  corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
   for dir in $(sed -n 's|^// seeds: ||p' "$src"); do
-    if [ -d "$dir" ]; then seeds+=("$dir"); else echo "$name: seed folder $dir is missing"; status=1; fi
+    if [ -d "$dir" ]; then seeds+=("$root/$dir"); else echo "$name: seed folder $dir is missing"; status=1; fi
   done
   echo "== $name (${limit[*]})"
   parallel=()
@@ -43,7 +44,7 @@ for src in tests/fuzz/*Fuzzer.cpp; do
   log="build/fuzz/$name.log"
   rc=0
   timeout --kill-after=30 "$guard" "build/fuzz/bin/$name" "${limit[@]}" "${parallel[@]}" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/artifacts/$name-" \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$root/build/fuzz/artifacts/$name-" \
       "$corpus" "${seeds[@]}" > "$log" 2>&1 || rc=$?
   # The last status line: executions, coverage, and in parallel runs the oom/timeout/crash counts.
   last="$(grep -E '^stat::number_of_executed_units|^#[0-9]+: ' "$log" | tail -n 1 | cut -c1-120 || true)"

@@ -32,12 +32,12 @@ std::string Records(const Vossa::Command* records, int count)
     return out.str();
 }
 
-template <typename... Parts>
-void Log(const Parts&... parts)
+template <typename... Fields>
+void Log(const Fields&... fields)
 {
     std::ostringstream line;
     const char* separator = "";
-    ((line << separator << parts, separator = " "), ...);
+    ((line << separator << fields, separator = " "), ...);
     g_calls.push_back(line.str());
     if (!MutexHeld())
         g_unlocked.push_back(line.str());
