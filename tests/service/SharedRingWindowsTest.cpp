@@ -1,5 +1,6 @@
 // The Win32 pieces: text widening, the named ring mapping, and the listener over the real mapping
 // and event fed by the ring producer program.
+#include "BackendProcess.h"
 #include "ProgramFakes.h"
 #include "service/BackendEngine.h"
 #include "service/CIridelicData.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -47,26 +47,7 @@ TEST(CIridelicData, CreatesOrOpensTheRingAndZeroesItEachTime)
 // Runs the ring producer with the arguments; its exit code.
 DWORD RunProducer(const std::wstring& arguments)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring exe = (std::filesystem::path(self).parent_path() / L"RingProducer.exe").wstring();
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process)) {
-        ADD_FAILURE() << "cannot start RingProducer.exe, error " << GetLastError();
-        return 99;
-    }
-    DWORD code = 98;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else
-        TerminateProcess(process.hProcess, 97);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    return RunToEnd(BinaryFolder() / L"RingProducer.exe", arguments, std::chrono::seconds(60));
 }
 
 TEST(SharedRing, ProducerCommandsReachTheListener)

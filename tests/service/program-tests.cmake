@@ -12,7 +12,8 @@ set(_program_test_sources
 set(_program_test_lock "")
 if(WIN32)
   # The shared-memory tests use the machine-wide ring names.
-  list(APPEND _program_test_sources ${CMAKE_CURRENT_LIST_DIR}/SharedRingWindowsTest.cpp)
+  list(APPEND _program_test_sources ${CMAKE_CURRENT_LIST_DIR}/BackendProcess.cpp
+                                     ${CMAKE_CURRENT_LIST_DIR}/SharedRingWindowsTest.cpp)
   set(_program_test_lock vornel_processes)
 endif()
 vornel_add_test(NAME program_tests SOURCES ${_program_test_sources}
@@ -21,4 +22,23 @@ vornel_test_folder(_programFixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures)
 target_compile_definitions(program_tests PRIVATE VORNEL_PROGRAM_FIXTURES="${_programFixtures}")
 if(WIN32)
   add_dependencies(program_tests RingProducer)
+endif()
+
+# The program itself: its imports, and end to end under Wine with the simulated SDK. Each run uses
+# the machine-wide ring names and "VornelLaunched", the SDK's registry keys, and the terminator.
+if(TARGET Vornel)
+  add_test(NAME program_imports
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check-program-imports.sh
+                   $<TARGET_FILE:Vornel> $<TARGET_FILE:Vossa> $<TARGET_FILE:Pellora.MorvaneProvider>)
+endif()
+if(TARGET Vornel AND TARGET MvPelloraCapture AND TARGET MvPelloraSim)
+  vornel_test_folder(_simulatedSdk ${MVPELLORA_SIM_DIR})
+  vornel_add_test(NAME program_end_to_end_tests
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendProcess.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/VornelEndToEndWindowsTest.cpp
+                  LIBS VornelProgramCore MvPelloraCapture vornel_json
+                  RESOURCE_LOCK "vornel_processes;mvpellora_registry")
+  target_compile_definitions(program_end_to_end_tests PRIVATE
+    VORNEL_PROGRAM_FIXTURES="${_programFixtures}" VORNEL_SIMULATED_SDK_DIR="${_simulatedSdk}")
+  add_dependencies(program_end_to_end_tests Vornel VornelKiller RingProducer MvPelloraSim)
 endif()
