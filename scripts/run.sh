@@ -65,7 +65,7 @@ case "${1:-start}" in
   send)
     shift
     [ $# -gt 0 ] || { echo "usage: scripts/run.sh send [RingProducer options] TEXT..."; exit 1; }
-    exec wine "$tools/RingProducer.exe" "$@"
+    exec wine "$tools/RingProducer.exe" --wait 10000 "$@"
     ;;
   frames)
     # Decodes what arrived each second (one decoder start per batch, not per frame).
