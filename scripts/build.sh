@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Main job: builds the Windows deliverables into one output folder.
+# Main job: builds the Windows deliverables into one output folder (JOBS=N: N compile jobs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
 cmake --preset windows -DVORNEL_TESTS=OFF -B build/windows-dist >/dev/null
-cmake --build build/windows-dist -j"$(nproc)"
+cmake --build build/windows-dist -j"${JOBS:-$(nproc)}"
 rm -rf dist/windows dist/mvpellora-sdk
 # Stripped of debug information, the runtime DLLs included (cmake/Deliverables.cmake).
 cmake --install build/windows-dist --prefix dist/windows --strip >/dev/null

@@ -11,7 +11,7 @@
 namespace MvSim {
 
 struct CapturedFrame {
-    std::int64_t ms = 0; // since the simulated SDK was loaded
+    std::int64_t ms = 0; // since the simulated SDK was loaded, or system microseconds (README)
     std::string deviceId;
     HRESULT result = S_OK;
     bool threw = false; // SendFrame raised an exception instead of returning result

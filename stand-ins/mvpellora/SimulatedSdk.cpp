@@ -308,7 +308,14 @@ void SimulatedSdk::OpenCaptureFile(const std::string& path)
 void SimulatedSdk::Capture(const std::string& id, HRESULT result, bool threw, std::vector<std::uint8_t> bytes)
 {
     CapturedFrame frame;
-    frame.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kLoaded).count();
+    // The system clock in microseconds is shared with other processes: latency measurements
+    // compare it with the time a command was written.
+    static const bool systemClock = EnvironmentText("VORNEL_MVPELLORA_CAPTURE_CLOCK") == "system-us";
+    if (systemClock)
+        frame.ms = std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+    else
+        frame.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kLoaded).count();
     frame.deviceId = id;
     frame.result = result;
     frame.threw = threw;

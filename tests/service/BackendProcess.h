@@ -27,6 +27,7 @@ public:
 
     bool Started() const { return process_.hProcess != nullptr; }
     DWORD Id() const { return process_.dwProcessId; }
+    HANDLE Handle() const { return process_.hProcess; }
 
     // Standard output and error so far, line ends as "\n".
     std::string Transcript() const;

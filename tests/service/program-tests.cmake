@@ -42,3 +42,13 @@ if(TARGET Vornel AND TARGET MvPelloraCapture AND TARGET MvPelloraSim)
     VORNEL_PROGRAM_FIXTURES="${_programFixtures}" VORNEL_SIMULATED_SDK_DIR="${_simulatedSdk}")
   add_dependencies(program_end_to_end_tests Vornel VornelKiller RingProducer MvPelloraSim)
 endif()
+
+# Storm and soak of the running program (short forms; scripts/chain-soak.sh runs the long ones).
+if(TARGET Vornel AND TARGET MvPelloraSim AND TARGET ChainSupport)
+  vornel_add_test(NAME chain_robustness_tests
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChainRobustnessWindowsTest.cpp
+                  LIBS ChainSupport VornelProgramCore
+                  RESOURCE_LOCK "vornel_processes;mvpellora_registry")
+  target_compile_definitions(chain_robustness_tests PRIVATE VORNEL_SIMULATED_SDK_DIR="${_simulatedSdk}")
+  add_dependencies(chain_robustness_tests Vornel VornelKiller MvPelloraSim)
+endif()
