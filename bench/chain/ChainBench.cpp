@@ -14,9 +14,11 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,12 +99,44 @@ long long CpuMicroseconds(HANDLE process)
     return value(kernel) + value(user);
 }
 
-long long PrivateBytes(HANDLE process)
+// Wine reports no private bytes for another process (its counters come from swap). There the
+// backend's Unix process is found by its command line, and its anonymous resident memory, what
+// its heap and private mappings hold, stands in for them.
+long long UnixAnonymousBytes(const fs::path& exe)
+{
+    const std::string wanted = exe.string();
+    std::error_code error;
+    long long found = -1;
+    for (const fs::directory_entry& entry : fs::directory_iterator("Z:/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        std::string first;
+        if (!std::getline(cmdline, first, '\0') || first != wanted)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("RssAnon:", 0) == 0)
+                found = std::atoll(line.c_str() + 8) * 1024;
+        }
+    }
+    return found;
+}
+
+struct MemoryProbe {
+    const char* what;
+    long long bytes;
+};
+
+MemoryProbe PrivateBytes(HANDLE process, const fs::path& exe)
 {
     PROCESS_MEMORY_COUNTERS_EX counters{};
-    if (!K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
-        return -1;
-    return static_cast<long long>(counters.PrivateUsage);
+    if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)
+        && counters.PrivateUsage > 0)
+        return {"private bytes", static_cast<long long>(counters.PrivateUsage)};
+    return {"anonymous resident memory of the Unix process (Wine reports no private bytes)", UnixAnonymousBytes(exe)};
 }
 
 // Follows the backend's "Command Received" lines, so that the writer never runs more than the
@@ -185,6 +219,16 @@ int Run(const Settings& settings)
     const auto warm = start + 5s;
     long long cpuWarm = -1, cpuEnd = -1;
     long long wallWarm = 0, wallEnd = 0;
+    // A bare 30 ms sleep loop beside the backend: how much of the period's spread is the machine's.
+    std::atomic<bool> playing{true};
+    std::vector<double> referencePeriods;
+    std::thread reference([&] {
+        while (playing.load()) {
+            const auto before = steady_clock::now();
+            std::this_thread::sleep_for(30ms);
+            referencePeriods.push_back(duration<double, std::milli>(steady_clock::now() - before).count());
+        }
+    });
     std::vector<Sent> sent;
     for (int i = 0;; ++i) {
         const auto due = start + milliseconds(static_cast<long long>(i) * settings.intervalMs);
@@ -202,6 +246,8 @@ int Run(const Settings& settings)
     std::this_thread::sleep_until(end);
     cpuEnd = CpuMicroseconds(backend.Handle());
     wallEnd = Chain::SystemMicroseconds();
+    playing = false;
+    reference.join();
     std::this_thread::sleep_for(1500ms);
 
     const Chain::Capture capture = Chain::ReadCapture(capturePath, MvSim::DefaultDeviceSet());
@@ -247,6 +293,9 @@ int Run(const Settings& settings)
     std::printf("  median %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms   [median 30.0-31.0, p99 <= 33: %s]\n",
                 median, Percentile(periods, 0.95), p99, Percentile(periods, 1.0),
                 Verdict(median >= 30.0 && median <= 31.0 && p99 <= 33.0 && fewestFrames >= 2000 && fewestFrames != SIZE_MAX));
+    std::printf("  for reference, a bare 30 ms sleep in this process: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                Percentile(referencePeriods, 0.5), Percentile(referencePeriods, 0.99),
+                Percentile(referencePeriods, 1.0));
     const double latency95 = Percentile(latencies, 0.95);
     std::printf("command latency, write to first frame that sounds on the target, over %zu commands (%zu not seen)\n",
                 latencies.size(), unseen);
@@ -263,10 +312,11 @@ int Run(const Settings& settings)
 
     // Private bytes over cycles of load, active, play and unload of a 10-material profile.
     const std::string game = Chain::kCycleGame;
-    long long baseline = -1, first = PrivateBytes(backend.Handle()), highest = 0, last = 0;
+    const MemoryProbe first = PrivateBytes(backend.Handle(), settings.vornel);
+    long long baseline = -1, highest = 0, last = 0;
     const int settle = std::min(settings.cycles, 20);
-    std::printf("private bytes over %d cycles of load, active, play, unload (%s): start %.1f MB\n",
-                settings.cycles, game.c_str(), static_cast<double>(first) / 1e6);
+    std::printf("%s over %d cycles of load, active, play, unload (%s): start %.3f MB\n", first.what,
+                settings.cycles, game.c_str(), static_cast<double>(first.bytes) / 1e6);
     for (int cycle = 1; cycle <= settings.cycles; ++cycle) {
         for (const std::string& text : {"load;" + game, "active;" + game,
                                         "play;K" + std::to_string(cycle % 10), "unload;" + game}) {
@@ -279,7 +329,7 @@ int Run(const Settings& settings)
         if (cycle == settle || cycle % 100 == 0 || cycle == settings.cycles) {
             receipts.WaitUntil(sentCount, 0);
             std::this_thread::sleep_for(100ms);
-            last = PrivateBytes(backend.Handle());
+            last = PrivateBytes(backend.Handle(), settings.vornel).bytes;
             if (cycle == settle)
                 baseline = last;
             highest = std::max(highest, last);

@@ -108,13 +108,17 @@ protected:
         const std::uintmax_t offset = fs::file_size(CapturePath());
         ring_.Send("play;C00");
         ASSERT_NE(backend_->WaitFor("Command Received : \"play;C00\"\n", 30s, at), std::string::npos);
-        Sleep(600);
-        const Chain::Capture after = Chain::ReadCapture(CapturePath(), deviceSet_, offset);
-        const auto vest = after.devices.find("vest");
-        ASSERT_NE(vest, after.devices.end());
-        EXPECT_TRUE(std::any_of(vest->second.begin(), vest->second.end(),
-                                [](const Chain::CaptureFrame& frame) { return frame.sounding; }))
-            << "play;C00 sounds on the vest; the transcript ends:\n" << TranscriptTail();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        bool sounded = false;
+        while (!sounded && std::chrono::steady_clock::now() < deadline) {
+            Sleep(100);
+            const Chain::Capture after = Chain::ReadCapture(CapturePath(), deviceSet_, offset);
+            const auto vest = after.devices.find("vest");
+            sounded = vest != after.devices.end()
+                && std::any_of(vest->second.begin(), vest->second.end(),
+                               [](const Chain::CaptureFrame& frame) { return frame.sounding; });
+        }
+        EXPECT_TRUE(sounded) << "play;C00 sounds on the vest; the transcript ends:\n" << TranscriptTail();
     }
 
     void ExpectCleanExit()
