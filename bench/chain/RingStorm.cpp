@@ -24,11 +24,18 @@ std::u16string RandomUnits(std::mt19937& random, std::size_t length, bool ascii)
 
 } // namespace
 
-StormCounts RingStorm(Vornel::CommandRing& ring, std::size_t slots, std::uint32_t seed,
-                      const std::function<void()>& pulse)
+StormCounts RingStorm(Vornel::CommandRing& ring, std::size_t slots, std::uint32_t seed, const StormHooks& hooks)
 {
     std::mt19937 random(seed);
     StormCounts counts;
+    std::size_t nextPause = hooks.pauseEvery;
+    const auto pulse = [&] {
+        hooks.pulse();
+        while (hooks.pause && counts.slots >= nextPause) {
+            hooks.pause();
+            nextPause += hooks.pauseEvery;
+        }
+    };
     const auto maybePulse = [&] {
         if (random() % 2 == 0) {
             pulse();

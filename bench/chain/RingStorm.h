@@ -18,7 +18,14 @@ struct StormCounts {
     std::size_t bursts = 0;
 };
 
-StormCounts RingStorm(Vornel::CommandRing& ring, std::size_t slots, std::uint32_t seed,
-                      const std::function<void()>& pulse);
+// pulse signals the ring's event; pause, called after every pauseEvery slots, lets the listener
+// read part of the storm rather than only its end.
+struct StormHooks {
+    std::function<void()> pulse;
+    std::function<void()> pause;
+    std::size_t pauseEvery = 25;
+};
+
+StormCounts RingStorm(Vornel::CommandRing& ring, std::size_t slots, std::uint32_t seed, const StormHooks& hooks);
 
 } // namespace Chain

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -147,13 +148,16 @@ TEST_F(ChainRobustness, RingStormLeavesTheBackendRunningAndCommandsWorking)
     const auto seed = static_cast<std::uint32_t>(Setting("VORNEL_STORM_SEED", 19));
     Start();
     ASSERT_FALSE(HasFatalFailure());
-    std::size_t pulses = 0;
-    // A pause now and then lets the listener read part of the storm rather than only its end.
-    const Chain::StormCounts counts = Chain::RingStorm(ring_.Ring(), slots, seed, [&] {
-        ring_.Pulse();
-        if (++pulses % 16 == 0)
-            Sleep(1);
-    });
+    const std::size_t before = backend_->Transcript().size();
+    const Chain::StormCounts counts =
+        Chain::RingStorm(ring_.Ring(), slots, seed, {[&] { ring_.Pulse(); }, [] { Sleep(1); }, 25});
+    Sleep(500);
+    std::size_t received = 0;
+    const std::string transcript = backend_->Transcript();
+    for (std::size_t at = before; (at = transcript.find("Command Received : ", at)) != std::string::npos; ++at)
+        ++received;
+    std::printf("storm: %zu slots written, %zu pulses, %zu indices out of range, %zu bursts; %zu texts read\n",
+                counts.slots, counts.pulses, counts.outOfRange, counts.bursts, received);
     SCOPED_TRACE("storm seed " + std::to_string(seed) + ", " + std::to_string(counts.slots) + " slots, "
                  + std::to_string(counts.outOfRange) + " indices out of range, " + std::to_string(counts.bursts)
                  + " bursts");
