@@ -12,4 +12,4 @@ cmake --install build/windows-dist --prefix dist/windows >/dev/null
 cmake --install build/windows-dist --component MvPelloraSdk --prefix dist/mvpellora-sdk >/dev/null
 echo "Windows deliverables are in $root/dist/windows:"
 ls -1 dist/windows | grep -v '^sdk$' | sed 's/^/  /'
-echo "The simulated vendor SDK is in $root/dist/mvpellora-sdk (Debug/x64/MvPellora.dll).
+echo "The simulated vendor SDK is in $root/dist/mvpellora-sdk (Debug/x64/MvPellora.dll)."
