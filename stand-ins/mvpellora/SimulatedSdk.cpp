@@ -16,18 +16,26 @@ const auto kLoaded = std::chrono::steady_clock::now();
 constexpr std::size_t kMaxFramesHeld = 65536;
 constexpr std::size_t kMaxCallLog = 1 << 20;
 
-// The instance lives in static storage: the teardown below destroys it when the library goes
-// while no root exists; otherwise the host still holds a root that it will destroy later.
+// The instance lives in static storage: the teardown below destroys it when the library's statics
+// go while no root exists. Otherwise the host still holds a root that it destroys later (a
+// plug-in's global, at process exit), and the last root to close destroys the instance then.
 alignas(SimulatedSdk) unsigned char g_storage[sizeof(SimulatedSdk)];
 SimulatedSdk* g_instance = nullptr;
+bool g_staticsGone = false;
+
+void DestroyInstance()
+{
+    g_instance->~SimulatedSdk();
+    g_instance = nullptr;
+}
 
 struct Teardown {
     ~Teardown()
     {
-        if (g_instance && g_instance->LiveRoots() == 0) {
-            g_instance->~SimulatedSdk();
-            g_instance = nullptr;
-        }
+        if (g_instance && g_instance->LiveRoots() == 0)
+            DestroyInstance();
+        else
+            g_staticsGone = true;
     }
 } g_teardown;
 
@@ -69,8 +77,7 @@ std::string EnvironmentText(const char* name)
 
 SimulatedSdk& SimulatedSdk::Instance()
 {
-    static SimulatedSdk* const made = new (g_storage) SimulatedSdk();
-    g_instance = made;
+    static SimulatedSdk* const made = (g_instance = new (g_storage) SimulatedSdk());
     return *made;
 }
 
@@ -169,6 +176,8 @@ void SimulatedSdk::CloseRoot()
     }
     callback.reset(); // the user's object may go now, outside the lock
     RunRootDestroyedHook();
+    if (last && g_staticsGone)
+        DestroyInstance(); // nothing may touch this object any more
 }
 
 HRESULT SimulatedSdk::GetDevices(SdkDeviceList& devices)
