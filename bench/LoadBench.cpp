@@ -1,5 +1,6 @@
 // Loading large material documents through AddHM, against the JSON library's bare parse of the
-// same text: the reader's own cost is the difference.
+// same text: the reader's own cost is the difference. Both are timed by the clock in one
+// benchmark (this machine's counters may not count instructions).
 #include "BenchDocuments.h"
 
 #include "engine/api/Vossa.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,25 +41,17 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The bare parse, timed over the given number of runs; seconds per run.
-double ParseSeconds(const std::string& text, std::int64_t runs)
+double Median(std::vector<double> values)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (std::int64_t k = 0; k < runs; ++k)
-        benchmark::DoNotOptimize(nlohmann::json::parse(text));
-    return SecondsSince(start) / static_cast<double>(runs);
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
-void BM_Parse(benchmark::State& state)
-{
-    const std::string& text = Document(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(nlohmann::json::parse(text));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
-}
-
-// AddHM (parse and read); the material is removed outside the timing. "xParse" is AddHM's time
-// over the bare parse's, both timed in this run.
+// AddHM (parse and read) and the bare parse of the same text, timed in alternating repetitions
+// (each one first on every other iteration) so that machine noise lands on both sides; the
+// benchmark's time is AddHM's. The material is removed outside the timing. "xParse" is AddHM's
+// median time over the parse's; "parse_ms" is the parse's median time.
 void BM_AddHM(benchmark::State& state)
 {
     const std::string& text = Document(static_cast<int>(state.range(0)));
@@ -66,27 +60,42 @@ void BM_AddHM(benchmark::State& state)
         state.SkipWithError("Init failed");
         return;
     }
-    double loading = 0.0;
-    for (auto _ : state) {
+    std::vector<double> loads;
+    std::vector<double> parses;
+    auto load = [&] {
         const auto start = std::chrono::steady_clock::now();
         const int id = AddHM(text.c_str());
-        loading += SecondsSince(start);
-        state.PauseTiming();
+        loads.push_back(SecondsSince(start));
         if (id < 0)
             state.SkipWithError("document refused");
         DeleteHM(id);
-        state.ResumeTiming();
+    };
+    auto parse = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        parses.push_back(SecondsSince(start));
+    };
+    for (auto _ : state) {
+        if (loads.size() % 2 == 0) {
+            load();
+            parse();
+        } else {
+            parse();
+            load();
+        }
+        state.SetIterationTime(loads.back());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
-    const double perLoad = loading / static_cast<double>(state.iterations());
-    state.counters["xParse"] = perLoad / ParseSeconds(text, std::max<std::int64_t>(state.iterations(), 5));
+    if (!loads.empty()) {
+        state.counters["xParse"] = Median(loads) / Median(parses);
+        state.counters["parse_ms"] = Median(parses) * 1e3;
+    }
     state.counters["KB"] = static_cast<double>(text.size()) / 1024.0;
     Quit();
 }
 
 } // namespace
 
-BENCHMARK(BM_Parse)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddHM)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddHM)->Arg(5)->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

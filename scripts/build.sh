@@ -7,9 +7,11 @@ bash scripts/setup.sh
 cmake --preset windows -DVORNEL_TESTS=OFF -B build/windows-dist >/dev/null
 cmake --build build/windows-dist -j"$(nproc)"
 rm -rf dist/windows dist/mvpellora-sdk
-cmake --install build/windows-dist --prefix dist/windows >/dev/null
+# Stripped of debug information, the runtime DLLs included (cmake/Deliverables.cmake).
+cmake --install build/windows-dist --prefix dist/windows --strip >/dev/null
 # The simulated vendor SDK, laid out as an SDK install folder, apart from the deliverables.
-cmake --install build/windows-dist --component MvPelloraSdk --prefix dist/mvpellora-sdk >/dev/null
+cmake --install build/windows-dist --component MvPelloraSdk --prefix dist/mvpellora-sdk --strip >/dev/null
 echo "Windows deliverables are in $root/dist/windows:"
-ls -1 dist/windows | grep -v '^sdk$' | sed 's/^/  /'
+(cd dist/windows && find . -type f -printf '%P\t%s\n' | sort | awk -F'\t' '{printf "  %-40s %8.0f KB\n", $1, $2 / 1024}')
+echo "Programs include sdk/include/engine/api/Vossa.h and link sdk/lib/libVossa.dll.a."
 echo "The simulated vendor SDK is in $root/dist/mvpellora-sdk (Debug/x64/MvPellora.dll)."

@@ -12,6 +12,11 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
+echo "== provider stress test (g++, ThreadSanitizer)"
+cmake --preset native-tsan >/dev/null
+cmake --build --preset native-tsan -j"$jobs"
+ctest --preset native-tsan
+
 echo "== fuzzing smoke run (clang, libFuzzer, ASan + UBSan), 20 s per harness"
 bash scripts/fuzz.sh 20
 

@@ -1,7 +1,13 @@
 #pragma once
 // Game commands: a verb, ';' and an argument ("play;Jump", "load;MyGame"), executed one at a
 // time whatever thread calls (the listener, or the pilot after generating a profile).
+#include "service/CommandData.h"
+#include "service/HapticCommand.h"
+
+#include <istream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace Vornel {
 
@@ -11,5 +17,26 @@ int ExecuteCommand(std::string text);
 
 // The one-letter code of a verb: 'p', 's', 'l', 'u', 'a', or 'x' for any other text.
 char CommandTypeFromString(const std::string& verb);
+
+// Verb -> letter ("unknown" -> 'x').
+extern const std::map<std::string, char> commandTypes;
+
+// The loaded games' tables and the name of the active one ("" for none). Only command execution
+// touches them, under its lock.
+extern std::map<std::string, GameTable> gameTables;
+extern std::string activeGame;
+
+// The handlers, each reading its argument as the next ';'-separated field of the rest of the
+// text; the argument is missing when nothing follows the verb's ';'. They take no command lock.
+int ActivateGame(std::istream& rest); // -1 no argument, -2 not loaded, 0 active
+int LoadGame(std::istream& rest);     // -2 no argument, -3 no command read, 0 (a loaded game keeps its table)
+int PlayCommand(std::istream& rest);  // -1 no argument, else 0
+int StopCommand(std::istream& rest);  // 0; no argument stops every event
+int UnloadGame(std::istream& rest);   // -1 no argument, -2 not loaded, 0 unloaded
+
+// A copy of the entries of the id in the active game; empty when there are none.
+std::vector<HapticCommand> GetHapticCommands(const std::string& commandId);
+// Removes the records from the targets of every entry of the active game; -1 without one.
+int RemoveTargetsFromActiveGame(const std::vector<CommandData>& targets);
 
 } // namespace Vornel

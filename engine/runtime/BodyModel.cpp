@@ -143,22 +143,6 @@ const std::array<NodeRange, kNodeCount> nodeChildren = Children();
 const std::array<std::int32_t, kNodeCount> nodeBodyPartIds = Column([](const Row& r) { return r.bodyPartId; });
 const std::array<std::int32_t, kLevelCount> nodesPerLevel = {1, 2, 7, 14, 8, 20, 30};
 
-const std::array<NamedCode, 34> bodyPartGroupNames = {{
-    {"Unknown", -1},    {"All", 0},          {"Top", 100},        {"Down", 101},
-    {"Arm", 200},       {"Head", 201},       {"Chest", 202},      {"Waist", 203},
-    {"Leg", 204},       {"Upper_arm", 300},  {"Lower_arm", 301},  {"Hand", 302},
-    {"Skull", 303},     {"Neck", 304},       {"Upper_leg", 305},  {"Lower_leg", 306},
-    {"Foot", 307},      {"Palm", 400},       {"Finger", 401},     {"Sole", 402},
-    {"Toe", 403},       {"Thumb", 500},      {"Index", 501},      {"Middle", 502},
-    {"Ring", 503},      {"Pinky", 504},      {"Hallux", 505},     {"Index_toe", 506},
-    {"Middle_toe", 507}, {"Ring_toe", 508},  {"Pinky_toe", 509},  {"First", 600},
-    {"Second", 601},    {"Third", 602},
-}};
-
-const std::array<NamedCode, 5> lateralNames = {{
-    {"Unknow", -1}, {"Global", 0}, {"Right", 1}, {"Left", 2}, {"Center", 3},
-}};
-
 std::int32_t BodyPartIdToNode(std::int32_t bodyPartId)
 {
     if (bodyPartId < kFirstId || bodyPartId >= kFirstId + kIdSpan)

@@ -51,9 +51,23 @@ extern const std::array<std::int32_t, kNodeCount> nodeBodyPartIds; // -1 for an 
 extern const std::array<std::int32_t, kLevelCount> nodesPerLevel;
 
 // The 34 group names of the game profiles, "Unknown" (-1) first; names match case-sensitively.
-extern const std::array<NamedCode, 34> bodyPartGroupNames;
+// Defined here so that the engine and the backend, which reads the profiles, compile one table.
+inline constexpr std::array<NamedCode, 34> bodyPartGroupNames = {{
+    {"Unknown", -1},    {"All", 0},          {"Top", 100},        {"Down", 101},
+    {"Arm", 200},       {"Head", 201},       {"Chest", 202},      {"Waist", 203},
+    {"Leg", 204},       {"Upper_arm", 300},  {"Lower_arm", 301},  {"Hand", 302},
+    {"Skull", 303},     {"Neck", 304},       {"Upper_leg", 305},  {"Lower_leg", 306},
+    {"Foot", 307},      {"Palm", 400},       {"Finger", 401},     {"Sole", 402},
+    {"Toe", 403},       {"Thumb", 500},      {"Index", 501},      {"Middle", 502},
+    {"Ring", 503},      {"Pinky", 504},      {"Hallux", 505},     {"Index_toe", 506},
+    {"Middle_toe", 507}, {"Ring_toe", 508},  {"Pinky_toe", 509},  {"First", 600},
+    {"Second", 601},    {"Third", 602},
+}};
+
 // The five side names of the profiles' "Spatialization", "Unknow" (-1) first.
-extern const std::array<NamedCode, 5> lateralNames;
+inline constexpr std::array<NamedCode, 5> lateralNames = {{
+    {"Unknow", -1}, {"Global", 0}, {"Right", 1}, {"Left", 2}, {"Center", 3},
+}};
 
 // The leaf node of a body-part id, or -1 when the id names no leaf.
 std::int32_t BodyPartIdToNode(std::int32_t bodyPartId);

@@ -19,6 +19,11 @@ std::uint16_t GridSizeFault(const BodyPartDescription& part)
     return DescriptionRead;
 }
 
+std::int64_t DescribedCells(const BodyPartDescription& part)
+{
+    return std::int64_t(part.m_height < 0 ? 0 : part.m_height) * (part.m_angle < 0 ? 0 : part.m_angle);
+}
+
 bool IntMember(const Value& object, const char* key, std::int32_t& out)
 {
     const Value* v = Member(object, key);
@@ -104,8 +109,16 @@ std::uint16_t ReadBodyPart(const Value& element, BodyPartDescription& part)
 
 std::int64_t DescribedFrameBits(const BodyPartDescription& part)
 {
-    const std::int64_t cells = std::int64_t(part.m_height < 0 ? 0 : part.m_height) * (part.m_angle < 0 ? 0 : part.m_angle);
-    return SaturatedProduct(CellFrameBits(part.m_points, part.m_bands, part.m_transients), cells);
+    return SaturatedProduct(CellFrameBits(part.m_points, part.m_bands, part.m_transients), DescribedCells(part));
+}
+
+std::int64_t DescribedFrameSamples(const BodyPartDescription& part)
+{
+    // A cell without points still renders one sample; one without bands still walks its render's
+    // clock through all its points.
+    const std::int64_t points = part.m_points < 1 ? 1 : part.m_points;
+    const std::int64_t bands = part.m_bands < 1 ? 1 : part.m_bands;
+    return SaturatedProduct(SaturatedProduct(points, bands), DescribedCells(part));
 }
 
 std::uint16_t CheckBodyPartSizes(const BodyPartDescription& part)
@@ -113,6 +126,7 @@ std::uint16_t CheckBodyPartSizes(const BodyPartDescription& part)
     if (const std::uint16_t code = GridSizeFault(part))
         return code;
     if (part.m_bands < 0 || part.m_points < 0 || part.m_transients < 0
+        || DescribedFrameSamples(part) > kMaxFrameSamplesPerBodyPart
         || DescribedFrameBits(part) > kMaxBodyPartFrameBits)
         return DescriptionBadStream;
     return DescriptionRead;

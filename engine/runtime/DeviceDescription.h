@@ -55,7 +55,7 @@ enum DescriptionResult : std::uint16_t {
     DescriptionNoSections = 13,     // no "Characteristics" or "StreamCharacteristics" object
     DescriptionBadResolution = 14,  // "Resolution" or its sizes (also negative or too many cells)
     DescriptionBadValueReport = 15, // "ValueReport" or one of its reports (also negative positions)
-    DescriptionBadStream = 16,      // "Bands", "Points", "Transients" (also negative or too many bits)
+    DescriptionBadStream = 16,      // "Bands", "Points", "Transients" (also negative, or a frame too large)
 };
 
 // Reads a NUL-terminated UTF-8 text into the description, stopping at the first fault. Body parts
@@ -64,10 +64,15 @@ std::uint16_t ParseDeviceDescription(const char* text, DeviceDescription& descri
 
 // The frame bits a described body part reserves, in 64 bits (saturating far above any valid size).
 std::int64_t DescribedFrameBits(const BodyPartDescription& part);
+// The samples its cells render per frame, cells x max(points, 1) x max(bands, 1): what each of
+// their sample buffers holds, and the sample times of the clock that renders them. In 64 bits
+// (saturating likewise).
+std::int64_t DescribedFrameSamples(const BodyPartDescription& part);
 
-// Whether the sizes of a body part are ones a grid can be built with: non-negative counts, at
-// most kMaxCellsPerBodyPart cells and at most kMaxBodyPartFrameBits frame bits. The reader
-// refuses every other body part; the fault code says which member is to blame (0 when sound).
+// Whether the sizes of a body part are ones a grid can be built and rendered with: non-negative
+// counts, at most kMaxCellsPerBodyPart cells, kMaxFrameSamplesPerBodyPart samples and
+// kMaxBodyPartFrameBits frame bits a frame. The reader refuses every other body part; the fault
+// code says which member is to blame (0 when sound).
 std::uint16_t CheckBodyPartSizes(const BodyPartDescription& part);
 
 }} // namespace Pellora::HapticRenderer

@@ -16,8 +16,20 @@ constexpr std::int64_t kMaxCellsPerBodyPart = 65536;
 // reserves less per cell, so a short description cannot claim gigabytes at once.
 constexpr std::int64_t kMaxReservedPerBodyPart = std::int64_t(1) << 20;
 
-// Largest number of frame bits one body part may reserve (the frame size is a signed 32-bit int).
-constexpr std::int64_t kMaxBodyPartFrameBits = std::numeric_limits<std::int32_t>::max();
+// Bounds on what a described body part makes the engine do every frame, so that one absurd
+// description cannot starve every other device. The wearables we know (bench/devices) need at
+// most a vest part of 32 cells with 8 points of 2 bands: 512 values and 8,064 frame bits.
+//
+// Samples the cells of one described body part render per frame, cells x max(points, 1) x
+// max(bands, 1): the values in each of their amplitude and frequency buffers, and at least the
+// sample times their render's clock walks. 128 times the vest's need, room for 64 cells streaming
+// 1,000 points a frame, and at most 1 MB of samples a frame for the part.
+constexpr std::int64_t kMaxFrameSamplesPerBodyPart = std::int64_t(1) << 16;
+
+// Largest number of frame bits one described body part may reserve: 128 KB of frame, which its
+// provider clears and the engine fills every frame. Every part within the sample bound fits, with
+// room left for thousands of transients.
+constexpr std::int64_t kMaxBodyPartFrameBits = std::int64_t(1) << 20;
 
 // Results above this are "too large" for every caller; it keeps products of them inside 64 bits.
 constexpr std::int64_t kFrameBitsSaturation = std::int64_t(1) << 40;

@@ -1,4 +1,4 @@
-// seeds: bench/devices tests/engine/runtime/fixtures
+// seeds: bench/devices tests/fuzz/seeds/devices
 // Device descriptions of any shape: placed on the body trees, then a material is played on the
 // whole body and every body part's frame is built.
 #include "FuzzScene.h"

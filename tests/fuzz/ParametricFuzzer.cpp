@@ -1,5 +1,7 @@
+// seeds: tests/fuzz/seeds/parametric
 // Parametric effects from arrays and counts of any value (counts never exceed the arrays, as a
-// caller's cannot), then queried and rendered.
+// caller's cannot), then queried and rendered. Seeds: tests/fuzz/seeds/make_parametric_seeds.py
+// writes them, and documents the input layout.
 #include "FuzzScene.h"
 
 #include <cstring>

@@ -126,4 +126,16 @@ TEST_F(Engine, DevicesAreSizedFramedAndDescribed)
     EXPECT_EQ(GetPelloraFrameDecodingData(2, ids, nullptr), -1);
 }
 
+// A description inside every int limit whose one body part would render 150 million bands a
+// frame (gigabytes of samples, starving every other device) ends the addition there.
+TEST_F(Engine, PartsThatWouldRenderGigabytesAFrameAreRefused)
+{
+    const std::string device = DeviceText(
+        {BodyPartJson(212, 1, 1, 1, 2, 1), BodyPartJson(112, 1, 1, 150000000, 1, 1), BodyPartJson(340, 1, 1)});
+    EXPECT_EQ(AddDevice(device.c_str()), 1);
+    const int ids[] = {212, 112, 340};
+    EXPECT_EQ(GetFrameSize(ids, 3), 7); // the first part alone
+    EXPECT_EQ(GetFrameSize(ids + 1, 2), 1);
+}
+
 } // namespace

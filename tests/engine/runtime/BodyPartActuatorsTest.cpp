@@ -205,7 +205,7 @@ namespace {
 // A short description may ask for a huge grid; what it reserves up front stays bounded.
 TEST(BodyPartActuators, HugeGridsReserveBoundedMemory)
 {
-    json part = BodyPartJson(340, 1, 1, 1, 2520, 0, 1, 0, true);
+    json part = BodyPartJson(340, 1, 1, 1, 1, 0, 1, 0, true);
     part["Characteristics"]["Resolution"]["Height"] = 65536; // every cell shares the one report
     const auto grid = BodyPartActuators::FromDescription(Part(part));
     ASSERT_TRUE(grid);

@@ -162,6 +162,12 @@ TEST(DeviceDescription, FaultsInTheOrderTheyAreChecked)
          [](json& d) { d["Bodypart"][1]["StreamCharacteristics"]["Points"] = 2147483647; }},
         {"unlimited transients", 16,
          [](json& d) { d["Bodypart"][1]["StreamCharacteristics"]["Transients"] = 2147483647; }},
+        // Inside 32 bits of frame, but gigabytes of samples to render every frame.
+        {"a hundred and fifty million bands", 16,
+         [](json& d) {
+             d["Bodypart"][1]["StreamCharacteristics"]["Bands"] = 150000000;
+             d["Bodypart"][1]["StreamCharacteristics"]["Points"] = 1;
+         }},
     };
     for (const FaultCase& c : cases) {
         json doc = DeviceJson({BodyPartJson(212, 1, 2), BodyPartJson(112, 2, 2)});
@@ -188,25 +194,47 @@ TEST(DeviceDescription, TextsThatAreNotOneJsonValue)
     EXPECT_EQ(ParseDeviceDescription((DeviceJson().dump() + " \n\t").c_str(), d), DescriptionRead);
 }
 
-TEST(DeviceDescription, LargestAcceptedSizes)
+// The bounds on a part's per-frame samples (cells x max(points, 1) x max(bands, 1), at most
+// 65,536) and frame bits (at most 2^20), at their edges.
+TEST(DeviceDescription, PerFrameSizesAtTheirBounds)
 {
-    // 65536 cells of 1 band, 2520 points, no transients: 2,147,024,896 + ... stays below 2^31.
+    struct Case {
+        const char* what;
+        std::int32_t height, angle, bands, points, transients;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {"the bench vest", 4, 8, 2, 8, 2, DescriptionRead},
+        {"largest grid, one point", 256, 256, 1, 1, 0, DescriptionRead},
+        {"largest grid, two points", 256, 256, 1, 2, 0, DescriptionBadStream},
+        {"largest grid, no points", 256, 256, 1, 0, 0, DescriptionRead},
+        {"one cell, no bands, most points", 1, 1, 0, 65536, 0, DescriptionRead},
+        {"one cell, no bands, a point too many", 1, 1, 0, 65537, 0, DescriptionBadStream},
+        {"one cell, most bands", 1, 1, 65536, 1, 0, DescriptionRead},
+        {"one cell, one band too many", 1, 1, 65537, 1, 0, DescriptionBadStream},
+        {"one cell, no points, one band too many", 1, 1, 65537, 0, 0, DescriptionBadStream},
+        {"one cell, most points", 1, 1, 1, 65536, 0, DescriptionRead},
+        {"frame bits at the bound", 1, 1, 1, 1, (1048576 - 14) / 21, DescriptionRead},
+        {"frame bits past the bound", 1, 1, 1, 1, (1048576 - 14) / 21 + 1, DescriptionBadStream},
+        {"everything at the int limit", 1, 1, 2147483647, 2147483647, 2147483647, DescriptionBadStream},
+        {"a grid too large comes first", 257, 256, 1, 1, 0, DescriptionBadResolution},
+    };
+    for (const Case& c : cases) {
+        BodyPartDescription p;
+        p.m_height = c.height;
+        p.m_angle = c.angle;
+        p.m_bands = c.bands;
+        p.m_points = c.points;
+        p.m_transients = c.transients;
+        EXPECT_EQ(CheckBodyPartSizes(p), c.code) << c.what;
+    }
+
+    // Products saturate rather than wrap.
     BodyPartDescription p;
-    p.m_height = 256;
-    p.m_angle = 256;
-    p.m_bands = 1;
-    p.m_points = 2520;
-    EXPECT_EQ(DescribedFrameBits(p), 65536ll * (2520 * 13 + 1));
-    EXPECT_EQ(CheckBodyPartSizes(p), DescriptionRead);
-    p.m_points = 2521;
-    EXPECT_EQ(CheckBodyPartSizes(p), DescriptionBadStream);
-    p.m_points = 2147483647;
-    p.m_bands = 2147483647;
-    p.m_transients = 2147483647;
-    EXPECT_GT(DescribedFrameBits(p), 0); // saturates, never wraps
-    EXPECT_EQ(CheckBodyPartSizes(p), DescriptionBadStream);
-    p.m_angle = 257;
-    EXPECT_EQ(CheckBodyPartSizes(p), DescriptionBadResolution);
+    p.m_height = p.m_angle = 256;
+    p.m_bands = p.m_points = p.m_transients = 2147483647;
+    EXPECT_GT(DescribedFrameSamples(p), 0);
+    EXPECT_GT(DescribedFrameBits(p), 0);
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+# The provider plug-in. Its portable core (registry, globals, the exports' bodies) is an OBJECT
+# library: linked as objects, every export reaches the shared library and the tests alike, while
+# the tests supply their own LoadHapticsApi in place of the loader's.
+add_library(MorvaneProviderCore OBJECT
+  ${CMAKE_CURRENT_SOURCE_DIR}/BodyPartIds.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DeviceManager.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ProviderExports.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ProviderGlobals.cpp)
+target_compile_definitions(MorvaneProviderCore PUBLIC MORVANE_PROVIDER_BUILDING)
+target_link_libraries(MorvaneProviderCore PUBLIC MorvaneSdk Vossa PRIVATE vornel_json vornel_warnings)
+
+# The plug-in itself, once the SDK loader exists: the core over the loader, importing the engine's
+# exports from Vossa at load time.
+if(TARGET MorvaneSdkLoader)
+  add_library(Pellora.MorvaneProvider SHARED)
+  set_target_properties(Pellora.MorvaneProvider PROPERTIES PREFIX "")
+  target_link_libraries(Pellora.MorvaneProvider PRIVATE MorvaneProviderCore MorvaneSdkLoader Vossa vornel_warnings)
+  if(WIN32)
+    target_sources(Pellora.MorvaneProvider PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/DllMain.cpp)
+  else()
+    # Only the seven exports leave the shared object, as dllexport alone decides on Windows.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ProviderExportNames.h)
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/ProviderExportNames.h _names)
+    string(REGEX MATCHALL "X\\([A-Z][A-Za-z]+\\)" _names "${_names}")
+    list(TRANSFORM _names REPLACE "X\\((.+)\\)" "\\1")
+    string(JOIN "; " _names ${_names})
+    set(_script ${CMAKE_CURRENT_BINARY_DIR}/Pellora.MorvaneProvider.map)
+    file(WRITE ${_script} "{\n  global: ${_names};\n  local: *;\n};\n")
+    set_target_properties(Pellora.MorvaneProvider PROPERTIES LINK_DEPENDS ${_script})
+    target_link_options(Pellora.MorvaneProvider PRIVATE -Wl,--version-script=${_script})
+  endif()
+  vornel_deliverable(Pellora.MorvaneProvider)
+endif()

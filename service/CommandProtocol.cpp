@@ -1,0 +1,165 @@
+#include "service/CommandProtocol.h"
+
+#include "service/EngineCalls.h"
+#include "service/GameProfileLoader.h"
+#include "service/PendingEvents.h"
+
+#include <mutex>
+#include <sstream>
+
+namespace Vornel {
+
+const std::map<std::string, char> commandTypes = {
+    {"unknown", 'x'}, {"play", 'p'}, {"stop", 's'}, {"load", 'l'}, {"unload", 'u'}, {"active", 'a'},
+};
+
+std::map<std::string, GameTable> gameTables;
+std::string activeGame;
+
+namespace {
+
+// Serialises whole command executions; taken before pendingEventsMutex.
+std::mutex commandExecutionMutex;
+
+// The text up to the next ';' or the end, the ';' consumed; false when nothing is left (a ';'
+// right away gives a present, empty field).
+bool ReadField(std::istream& in, std::string& field)
+{
+    return static_cast<bool>(std::getline(in, field, ';'));
+}
+
+} // namespace
+
+char CommandTypeFromString(const std::string& verb)
+{
+    const auto it = commandTypes.find(verb);
+    return it == commandTypes.end() ? 'x' : it->second;
+}
+
+std::vector<HapticCommand> GetHapticCommands(const std::string& commandId)
+{
+    const auto game = gameTables.find(activeGame);
+    if (game == gameTables.end())
+        return {};
+    const auto command = game->second.find(commandId);
+    if (command == game->second.end())
+        return {};
+    return command->second;
+}
+
+int RemoveTargetsFromActiveGame(const std::vector<CommandData>& targets)
+{
+    const auto game = gameTables.find(activeGame);
+    if (game == gameTables.end())
+        return -1;
+    for (const auto& command : game->second)
+        for (const HapticCommand& entry : command.second)
+            entry.RemoveTargets(targets);
+    return 0;
+}
+
+int ActivateGame(std::istream& rest)
+{
+    std::string game;
+    if (!ReadField(rest, game))
+        return -1;
+    if (gameTables.count(game) == 0)
+        return -2;
+    activeGame = game;
+    return 0;
+}
+
+int LoadGame(std::istream& rest)
+{
+    std::string game;
+    if (!ReadField(rest, game))
+        return -2;
+    GameTable table = LoadGameHapticFolder(game);
+    if (table.empty())
+        return -3;
+    if (gameTables.count(game) != 0) {
+        // The first reading stays; nothing can reach the materials this one added.
+        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        DeleteMaterials(table);
+        return 0;
+    }
+    gameTables.emplace(game, std::move(table));
+    return 0;
+}
+
+int PlayCommand(std::istream& rest)
+{
+    std::string commandId;
+    if (!ReadField(rest, commandId))
+        return -1;
+    const std::vector<HapticCommand> entries = GetHapticCommands(commandId);
+    for (const HapticCommand& entry : entries)
+        for (const std::string& other : entry.m_interruptsCommands) {
+            std::istringstream argument(other); // "" has no argument: stops every event
+            StopCommand(argument);
+        }
+    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    for (const HapticCommand& entry : entries)
+        if (entry.m_hmId >= 0) {
+            entry.ApplyTargets();
+            pendingEvents.push(entry.m_hmId);
+        }
+    return 0;
+}
+
+int StopCommand(std::istream& rest)
+{
+    std::string commandId;
+    if (!ReadField(rest, commandId)) {
+        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        Engine().StopAllEvents();
+        return 0;
+    }
+    for (const HapticCommand& entry : GetHapticCommands(commandId))
+        entry.Stop();
+    return 0;
+}
+
+int UnloadGame(std::istream& rest)
+{
+    std::string game;
+    if (!ReadField(rest, game))
+        return -1;
+    const auto it = gameTables.find(game);
+    if (it == gameTables.end())
+        return -2;
+    {
+        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        DeleteMaterials(it->second);
+    }
+    gameTables.erase(it);
+    if (activeGame == game)
+        activeGame.clear();
+    return 0;
+}
+
+int ExecuteCommand(std::string text)
+{
+    std::lock_guard<std::mutex> lock(commandExecutionMutex);
+    std::istringstream in(text);
+    std::string verb;
+    if (!ReadField(in, verb))
+        return -1;
+    int (*handler)(std::istream&) = nullptr;
+    switch (CommandTypeFromString(verb)) {
+    case 'a': handler = &ActivateGame; break;
+    case 'l': handler = &LoadGame; break;
+    case 'p': handler = &PlayCommand; break;
+    case 's': handler = &StopCommand; break;
+    case 'u': handler = &UnloadGame; break;
+    default: return -3;
+    }
+    try {
+        return handler(in) == 0 ? 0 : 1;
+    } catch (const std::exception&) {
+        // The callers ignore the result; a failure must not end the thread that executes.
+        return 1;
+    }
+}
+
+} // namespace Vornel

@@ -1,0 +1,11 @@
+#include "service/EngineCalls.h"
+
+namespace Vornel {
+
+EngineCalls& Engine()
+{
+    static EngineCalls table;
+    return table;
+}
+
+} // namespace Vornel

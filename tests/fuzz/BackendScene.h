@@ -1,0 +1,120 @@
+#pragma once
+// What the backend harnesses share: a working folder whose "../HapticFolders/" holds copies of
+// the profile fixtures, a real engine with two bench devices, silenced console output, and a
+// record of every material the backend adds, so that a harness can check that unloading every
+// game leaves none behind.
+#include "engine/api/Vossa.h"
+#include "service/CommandProtocol.h"
+#include "service/EngineCalls.h"
+#include "service/PendingEvents.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace BackendScene {
+
+namespace fs = std::filesystem;
+
+inline std::vector<int>& AddedMaterials()
+{
+    static std::vector<int> ids;
+    return ids;
+}
+
+inline int RecordedAddHM(const char* text)
+{
+    const int id = ::AddHM(text);
+    if (id >= 0)
+        AddedMaterials().push_back(id);
+    return id;
+}
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline const std::vector<std::string>& Devices()
+{
+    static const std::vector<std::string> devices = {
+        ReadFile(fs::path(VORNEL_DEVICE_FIXTURES) / "vest.json"),
+        ReadFile(fs::path(VORNEL_DEVICE_FIXTURES) / "sleeve_left.json"),
+    };
+    return devices;
+}
+
+inline fs::path& Base()
+{
+    static fs::path base;
+    return base;
+}
+
+// The profile root, made once per process and removed at its exit; the working folder is its
+// sibling "work".
+inline fs::path Root()
+{
+    static const fs::path root = [] {
+        const fs::path base = fs::temp_directory_path() / ("vornel-fuzz-" + std::to_string(::getpid()));
+        Base() = base;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Base(), ec);
+        });
+        fs::remove_all(base);
+        fs::create_directories(base / "work");
+        fs::copy(fs::path(VORNEL_SERVICE_FIXTURES), base / "HapticFolders", fs::copy_options::recursive);
+        fs::current_path(base / "work");
+        static std::ostringstream sink;
+        std::cout.rdbuf(sink.rdbuf());
+        Vornel::Engine().AddHM = &RecordedAddHM;
+        return base / "HapticFolders";
+    }();
+    return root;
+}
+
+// A fresh engine with the devices, no game loaded and an empty queue.
+inline void Begin()
+{
+    Root();
+    Init();
+    for (const std::string& device : Devices())
+        AddDevice(device.c_str());
+    AddedMaterials().clear();
+}
+
+// One frame of the frame loop.
+inline void Frame(double t)
+{
+    Vornel::PlayPendingEvents(t);
+    ComputeAllEvents(t);
+}
+
+// Unloads every loaded game, checks that no material the backend added is left, and stops the
+// engine.
+inline void End(double t)
+{
+    std::vector<std::string> games;
+    for (const auto& game : Vornel::gameTables)
+        games.push_back(game.first);
+    for (const std::string& game : games)
+        Vornel::ExecuteCommand("unload;" + game);
+    Frame(t);
+    for (int id : AddedMaterials())
+        if (GetVibrationLength(id) != -999.0)
+            std::abort(); // a material outlived every table that could reach it
+    Vornel::gameTables.clear();
+    Vornel::activeGame.clear();
+    Vornel::pendingEvents = {};
+    Quit();
+}
+
+} // namespace BackendScene
