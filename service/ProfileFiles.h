@@ -1,0 +1,19 @@
+#pragma once
+// The few file-system operations of the profile folder generators, on narrow paths in the system's
+// ANSI code page (Win32 wide calls on Windows, std::filesystem natively).
+#include <string>
+
+namespace Vornel {
+
+enum class FolderCreation { Created, AlreadyExists, Failed };
+
+FolderCreation CreateFolder(const std::string& path);
+
+// Whether anything (file or folder) is at path.
+bool PathExists(const std::string& path);
+
+// Writes text as a text file (line breaks CR LF on Windows); a file that cannot be opened is
+// silently left unwritten.
+void WriteTextFile(const std::string& path, const std::string& text);
+
+} // namespace Vornel

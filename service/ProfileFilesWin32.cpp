@@ -1,0 +1,48 @@
+#include "service/ProfileFiles.h"
+
+#include "service/ToWide.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace Vornel {
+
+namespace {
+
+// A path with a NUL inside would name a shorter path than the one checked.
+bool Nameable(const std::string& path)
+{
+    return path.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+FolderCreation CreateFolder(const std::string& path)
+{
+    if (!Nameable(path))
+        return FolderCreation::Failed;
+    if (CreateDirectoryW(ToWide(path).c_str(), nullptr))
+        return FolderCreation::Created;
+    return GetLastError() == ERROR_ALREADY_EXISTS ? FolderCreation::AlreadyExists : FolderCreation::Failed;
+}
+
+bool PathExists(const std::string& path)
+{
+    if (!Nameable(path))
+        return false;
+    return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    if (!Nameable(path))
+        return;
+    FILE* file = _wfopen(ToWide(path).c_str(), L"wt");
+    if (file == nullptr)
+        return;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+} // namespace Vornel

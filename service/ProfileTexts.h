@@ -1,0 +1,43 @@
+#pragma once
+// The texts the profile folder generators write: the fixed example configuration and material,
+// the configuration generated from recorded command ids, and the names derived from those ids.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace Vornel {
+
+// The example folder's haptic.config (350 characters, one line).
+extern const char* const kExampleConfig;
+// The example material, a version-5 .haps document (1,014 characters, one line); both generators
+// write it.
+extern const char* const kExampleMaterial;
+
+// The haptic.config text for the recorded ids, indent 4, keys sorted; for no id at all the two
+// ids "Dummy_Command_1" and "Dummy_Command_2". Bytes that are not UTF-8 are replaced.
+std::string MakeFakeConfig(std::vector<std::string> ids);
+// The same without the replacement of an empty list.
+std::string MakeConfig(std::vector<std::string> ids);
+
+nlohmann::json MakeFakeExternalCommands(const std::vector<std::string>& ids);
+nlohmann::json MakeFakeEvents(const std::string& id);
+nlohmann::json MakeFakeTargetingData();
+nlohmann::json MakeFakeInterruptCommands(const std::string& id);
+
+// path without its folders ('\\' then '/') and without its last extension.
+std::string GetFileBaseName(std::string path);
+
+// The text after the last '_' of an id, or nothing when it has none.
+std::string CommandSuffix(const std::string& id);
+
+// Whether a recorded game name can name a folder of its own under the profile root: not empty,
+// not "." or "..", no '/', '\\', ':' or control character.
+bool IsSafeGameFolderName(const std::string& name);
+
+// Whether base + ".haps" names an ordinary file in the game folder on Windows: not empty, no
+// character Windows refuses in names (':' among them) nor control character, no trailing dot or
+// blank, and not a reserved device name (CON, NUL, COM1, ...), whatever follows its first dot.
+bool IsSafeMaterialFileBase(const std::string& base);
+
+} // namespace Vornel

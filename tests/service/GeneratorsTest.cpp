@@ -1,0 +1,188 @@
+// The pilot's profile folder generators, writing into a temporary profile root.
+#include "MemoryChannel.h"
+#include "PilotConsole.h"
+#include "ProgramFakes.h"
+#include "TestFolders.h"
+#include "service/BackendEngine.h"
+#include "service/DebugLoop.h"
+#include "service/ProfileTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+const std::string kStars = "******************************************";
+
+class GeneratorsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ProgramFakes::Reset(); }
+
+    // Runs the menu on input; the profile root is <temp>/HapticFolders/.
+    std::string RunMenu(const std::string& input)
+    {
+        PilotConsole console(input);
+        Vornel::DebugLoop pilot(console.in, console.out, Root());
+        pilot.Init(&engine_);
+        pilot.Start();
+        pilot.Join();
+        return console.Output();
+    }
+
+    void Record(const Strings& texts)
+    {
+        engine_.StartRecording();
+        testing::internal::CaptureStdout(); // the listener's "Command Received" lines
+        for (const std::string& text : texts)
+            engine_.Receive(text);
+        testing::internal::GetCapturedStdout();
+    }
+
+    std::string Root() const { return temp_.Root() + "HapticFolders/"; }
+    fs::path Folder(const std::string& game) const { return temp_.Path() / "HapticFolders" / game; }
+
+    TempFolder temp_{"vornel-generators"};
+    std::unique_ptr<MemoryRing> ring_ = std::make_unique<MemoryRing>();
+    Vornel::BackendEngine engine_{ring_->Factory()};
+};
+
+TEST_F(GeneratorsTest, ExampleFolderOnceThenRefused)
+{
+    const std::string out = RunMenu("0\n0\n3\n");
+    const std::string banner = "\n" + kStars + "\nHaptic Folder example generating\n" + kStars + "\n\n";
+    EXPECT_NE(out.find(banner + "General haptic folder generated\nGame haptic folder example generated\n"
+                                "Config file generated\nHaptic file generated\n"
+                                "Haptic folder example generated with success!\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(banner + "General haptic folder generated\nError: Example folder already existing\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ReadFile(Folder("HapticFolderExample") / "haptic.config"), Vornel::kExampleConfig);
+    EXPECT_EQ(ReadFile(Folder("HapticFolderExample") / "HapticEffectExample.haps"), Vornel::kExampleMaterial);
+}
+
+TEST_F(GeneratorsTest, RecordedCommandsBecomeAProfileThatIsThenActivated)
+{
+    fs::create_directories(Folder("GameA"));
+    Record({"load;GameA", "play;Jump", "play;Shoot_ON", "stop;Shoot_OFF", "play;Hit_MERGE", "active;GameB",
+            "play;Jump"});
+    const std::string out = RunMenu("2\n5\n0\n0\n2\n3\n");
+
+    const std::string expected =
+        "\n" + kStars + "\n Haptic Folder generating\n" + kStars + "\n\n"
+        "GameA Deleted from game list : name is already used by another folder"
+        " Please choose your game name. Note: The game name should match the game name sent by Iridel.\n"
+        "1 game names recorded. Please choose the one you want by entering the corresponding number:\n"
+        "0 - GameB\n1 - Enter a custom name instead\n"
+        "Invalid number. Please enter a number again:\n"
+        "Generating files...\nConfiguration file generated\n"
+        "Jump.haps genereted, linked to the \"Jump\" command.\n"
+        "Shoot_ON.haps genereted, linked to the \"Shoot_ON\" command.\n"
+        "Hit_MERGE.haps genereted, linked to the \"Hit_MERGE\" command.\n"
+        "Haptics files generated\n" + kStars + "\n End of haptic file generation\n" + kStars + "\n\n"
+        "Do you want to activate GameB configuration?\n0 - yes\n1 - no\nConfiguration up!\n\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+
+    const std::string golden = ReadFile(std::string(VORNEL_PROGRAM_FIXTURES) + "/generated/recorded_jump_shoot_hit.config");
+    EXPECT_EQ(ReadFile(Folder("GameB") / "haptic.config"), AsTextFile(golden));
+    for (const char* name : {"Jump.haps", "Shoot_ON.haps", "Hit_MERGE.haps"})
+        EXPECT_EQ(ReadFile(Folder("GameB") / name), Vornel::kExampleMaterial) << name;
+    EXPECT_FALSE(fs::exists(Folder("GameB") / "Shoot_OFF.haps"));
+    EXPECT_EQ(ProgramFakes::Executed(), (Strings{"load;GameB", "active;GameB"}));
+
+    EXPECT_FALSE(engine_.IsRecording());
+    EXPECT_NE(out.find("\nError: no haptic event recorded.\n"), std::string::npos) << "recording was cleared";
+}
+
+TEST_F(GeneratorsTest, CustomNamesAreAskedUntilFreeWithoutSwallowingALine)
+{
+    fs::create_directories(Folder("Taken"));
+    Record({"play;Jump"});
+    const std::string out = RunMenu("2\n\na/b\nc\\d\nTaken\nFree\n1\n3\n");
+    EXPECT_NE(out.find("No game name has been recorded. Please enter a game name. \"/\" and \"\\\" are forbiden "
+                       "characters.\nInvalid name. Please enter a name again:\n"
+                       "Invalid name. Please enter a name again:\nInvalid name. Please enter a name again:\n"
+                       "Name is already taken. Please type another name.\nName correctly set.\nGenerating files...\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Do you want to activate Free configuration?\n0 - yes\n1 - no\nConfiguration not loaded.\n\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(fs::exists(Folder("Free") / "Jump.haps"));
+    EXPECT_TRUE(ProgramFakes::Executed().empty());
+
+    // With candidates, the custom-name branch: a taken name, then a free one.
+    Record({"play;Jump", "load;Offered"});
+    const std::string custom = RunMenu("2\n1\nTaken\nOther\n1\n3\n");
+    EXPECT_NE(custom.find("1 - Enter a custom name instead\nPlease enter a custom game name. \"/\" and \"\\\" are "
+                          "forbiden characters.\nName already taken. Please type another name.\n"
+                          "Name correctly set.\n"),
+              std::string::npos)
+        << custom;
+    EXPECT_TRUE(fs::exists(Folder("Other") / "haptic.config"));
+    EXPECT_FALSE(fs::exists(Folder("Offered")));
+}
+
+TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
+{
+    Record({"load;..", "load;a:b", "load;tab\tname", "load;Safe", "play;CON", "play;x:y", "play;.haps",
+            "play;dir\\Jump.wav", "play;caf\xE9"});
+    const std::string out = RunMenu("2\n0\n1\n3\n");
+    EXPECT_NE(out.find(".. Deleted from game list : name cannot be used as a folder name"
+                       "a:b Deleted from game list : name cannot be used as a folder name"
+                       "tab\tname Deleted from game list : name cannot be used as a folder name"
+                       " Please choose your game name."),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("0 - Safe\n1 - Enter a custom name instead\n"), std::string::npos) << out;
+    for (const char* id : {"CON", "x:y", ".haps"})
+        EXPECT_NE(out.find("No haptic file for the \"" + std::string(id) + "\" command: its name cannot be used as "
+                           "a file name.\n"),
+                  std::string::npos)
+            << id << "\n" << out;
+    EXPECT_NE(out.find("Jump.haps genereted, linked to the \"dir\\Jump.wav\" command.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("caf\xE9.haps genereted"), std::string::npos) << out;
+
+    const nlohmann::json config = nlohmann::json::parse(ReadFile(Folder("Safe") / "haptic.config"));
+    EXPECT_EQ(config["ExternalCommands"].size(), 5u) << "the configuration lists every recorded id";
+    const auto count = [](const fs::path& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    EXPECT_EQ(count(Folder("Safe")), 3) << "haptic.config, Jump.haps and the one of caf\\xE9";
+    EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1) << "only the chosen game's folder";
+}
+
+TEST_F(GeneratorsTest, EndOfInputAtAPromptEndsTheGeneratorWithoutWriting)
+{
+    struct Case {
+        Strings recorded;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"play;Jump", "load;GameC"}, "2\n"},    // at the choice among candidates
+        {{"play;Jump", "load;GameC"}, "2\n1\n"}, // at the custom name
+        {{"play;Jump"}, "2\n"},                  // at the name asked without candidates
+    };
+    for (const Case& c : cases) {
+        Record(c.recorded);
+        PilotConsole console(c.input);
+        Vornel::DebugLoop pilot(console.in, console.out, Root());
+        pilot.Init(&engine_);
+        pilot.Start();
+        ASSERT_TRUE(ProgramFakes::WaitFor([&] {
+            return console.Output().find("Standard input closed") != std::string::npos;
+        })) << c.input;
+        pilot.Stop();
+        pilot.Join();
+        EXPECT_EQ(console.Output().find("Generating files..."), std::string::npos) << c.input;
+        EXPECT_FALSE(fs::exists(Root())) << c.input;
+        EXPECT_TRUE(engine_.IsRecording()) << "recording goes on: " << c.input;
+    }
+}
+
+} // namespace

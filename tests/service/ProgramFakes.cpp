@@ -1,0 +1,138 @@
+#include "ProgramFakes.h"
+
+#include "service/CommandProtocol.h"
+#include "service/EngineCalls.h"
+#include "service/PendingEvents.h"
+#include "service/ProviderCalls.h"
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex logMutex;
+std::vector<std::string> executed;
+std::vector<ProgramFakes::FrameCall> frameCalls;
+std::function<void(const std::string&)> beforeExecute;
+
+void LogFrame(char what, double t)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    frameCalls.push_back({what, t});
+}
+
+void FakeCompute(double t)
+{
+    LogFrame('c', t);
+}
+
+void FakeRender()
+{
+    LogFrame('r', 0.0);
+}
+
+bool FakeProviderInit()
+{
+    return true;
+}
+
+bool FakeProviderIsPresent()
+{
+    return true;
+}
+
+} // namespace
+
+namespace ProgramFakes {
+
+void Reset()
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    executed.clear();
+    frameCalls.clear();
+    beforeExecute = nullptr;
+}
+
+std::vector<std::string> Executed()
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    return executed;
+}
+
+std::vector<FrameCall> FrameCalls()
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    return frameCalls;
+}
+
+void SetBeforeExecute(std::function<void(const std::string&)> hook)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    beforeExecute = std::move(hook);
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace ProgramFakes
+
+namespace Vornel {
+
+std::queue<std::int32_t> pendingEvents;
+std::mutex pendingEventsMutex;
+
+int ExecuteCommand(std::string text)
+{
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        hook = beforeExecute;
+    }
+    if (hook)
+        hook(text);
+    std::lock_guard<std::mutex> lock(logMutex);
+    executed.push_back(text);
+    return 0;
+}
+
+char CommandTypeFromString(const std::string& verb)
+{
+    static const std::map<std::string, char> verbs = {
+        {"unknown", 'x'}, {"play", 'p'}, {"stop", 's'}, {"load", 'l'}, {"unload", 'u'}, {"active", 'a'}};
+    const auto found = verbs.find(verb);
+    return found == verbs.end() ? 'x' : found->second;
+}
+
+bool PlayPendingEvents(double t)
+{
+    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    LogFrame('q', t);
+    return true;
+}
+
+EngineCalls& Engine()
+{
+    static EngineCalls calls = [] {
+        EngineCalls fake;
+        fake.ComputeAllEvents = &FakeCompute;
+        return fake;
+    }();
+    return calls;
+}
+
+ProviderCalls& Provider()
+{
+    static ProviderCalls calls{&FakeProviderInit, &FakeProviderIsPresent, &FakeRender};
+    return calls;
+}
+
+} // namespace Vornel

@@ -1,0 +1,27 @@
+#pragma once
+// Stand-ins for what the program's pieces call in the backend core and the provider: a recorded
+// ExecuteCommand, the verb table, the queue playback, and engine and provider tables whose frame
+// calls are logged. Tests of the program's pieces link these instead of the core.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ProgramFakes {
+
+// One logged call of the frame loop: 'q' queue playback, 'c' ComputeAllEvents, 'r' render.
+struct FrameCall {
+    char what;
+    double t;
+};
+
+void Reset();
+std::vector<std::string> Executed();
+std::vector<FrameCall> FrameCalls();
+// Runs before every recorded command execution, on the executing thread (for example to block it).
+void SetBeforeExecute(std::function<void(const std::string&)> hook);
+
+// Polls condition until it holds or the time-out passes.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+} // namespace ProgramFakes

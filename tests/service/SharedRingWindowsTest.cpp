@@ -1,0 +1,86 @@
+// The Win32 pieces: text widening, the named ring mapping, and the listener over the real mapping
+// and event fed by the ring producer program.
+#include "BackendProcess.h"
+#include "ProgramFakes.h"
+#include "service/BackendEngine.h"
+#include "service/CIridelicData.h"
+#include "service/SharedMemoryChannel.h"
+#include "service/ToWide.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(ToWide, ConvertsTextsOfAnyLength)
+{
+    EXPECT_EQ(Vornel::ToWide(""), L"");
+    EXPECT_EQ(Vornel::ToWide("../HapticFolders/Game"), L"../HapticFolders/Game");
+    const std::string longText(10000, 'n');
+    const std::wstring wide = Vornel::ToWide(longText);
+    EXPECT_EQ(wide, std::wstring(10000, L'n'));
+}
+
+TEST(CIridelicData, CreatesOrOpensTheRingAndZeroesItEachTime)
+{
+    Vornel::CIridelicData none;
+    EXPECT_THROW(none.GetData(), std::runtime_error);
+
+    Vornel::CIridelicData first;
+    ASSERT_EQ(first.Create(), 0u);
+    Vornel::CommandRing* ring = first.GetData();
+    ring->m_writeIndex = 7;
+    ring->m_slots[49][259] = u'x';
+
+    Vornel::CIridelicData second;
+    EXPECT_EQ(second.Create(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(ring->m_writeIndex, 0u) << "the same memory, zeroed again";
+    EXPECT_EQ(ring->m_slots[49][259], u'\0');
+    EXPECT_EQ(second.Create(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a second Create replaces the first";
+}
+
+// Runs the ring producer with the arguments; its exit code.
+DWORD RunProducer(const std::wstring& arguments)
+{
+    return RunToEnd(BinaryFolder() / L"RingProducer.exe", arguments, std::chrono::seconds(60));
+}
+
+TEST(SharedRing, ProducerCommandsReachTheListener)
+{
+    ProgramFakes::Reset();
+    EXPECT_EQ(RunProducer(L"play;Nobody"), 2u) << "no ring without a backend";
+
+    Vornel::BackendEngine engine(&Vornel::MakeSharedMemoryChannel);
+    engine.Init(30);
+    engine.Start();
+    const auto executed = [](std::size_t n) {
+        return ProgramFakes::WaitFor([n] { return ProgramFakes::Executed().size() >= n; }, std::chrono::seconds(30));
+    };
+
+    ASSERT_EQ(RunProducer(L"--wait 10000 --batch load;G active;G play;\x20AC"), 0u);
+    ASSERT_TRUE(executed(3));
+    ASSERT_EQ(RunProducer(L"--no-pulse play;Unpulsed"), 0u);
+    ASSERT_TRUE(executed(4));
+    ASSERT_EQ(RunProducer(L"--fill ab"), 0u);
+    ASSERT_TRUE(executed(5));
+    ASSERT_EQ(RunProducer(L"play;Back"), 0u);
+    ASSERT_TRUE(executed(6));
+
+    engine.Stop();
+    engine.Join();
+    const Strings seen = ProgramFakes::Executed();
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(Strings(seen.begin(), seen.begin() + 4), (Strings{"load;G", "active;G", "play;\xAC", "play;Unpulsed"}));
+    std::string filled;
+    for (int i = 0; i < 130; ++i)
+        filled += "ab";
+    EXPECT_EQ(seen[4], filled);
+    EXPECT_EQ(seen[5], "play;Back");
+}
+
+} // namespace

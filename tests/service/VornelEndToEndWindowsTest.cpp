@@ -1,0 +1,302 @@
+// Vornel.exe as its users meet it under Wine: started with standard input on a pipe, the simulated
+// SDK found through the registry, commands sent through the ring by the ring producer, profiles
+// in a temporary ../HapticFolders/, the devices' frames read back from the SDK's capture file.
+#include "BackendProcess.h"
+#include "CaptureDecoder.h"
+#include "TestFolders.h"
+#include "service/ProfileTexts.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+const std::string kBanner = "Welcome to the Iridel Tactra haptic backend version 1.1.0.3\n\n";
+const std::string kEngineUp = "Haptic engine framerate in now 30ms \n\nHaptic engine up. Kill this program to stop \n";
+const std::string kMenuPrompt = " Please enter a command id : \n";
+const wchar_t* const kRegistryKeys[] = {L"SOFTWARE\\Morvane\\Pellora", L"SOFTWARE\\Pellora\\Morvane"};
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end()); // the paths here are ASCII
+}
+
+void RemoveInstallDirs()
+{
+    for (const wchar_t* key : kRegistryKeys) {
+        HKEY handle = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &handle) == ERROR_SUCCESS) {
+            RegDeleteValueW(handle, L"InstallDir");
+            RegCloseKey(handle);
+        }
+    }
+}
+
+// Decoded captured frames per device, in capture order.
+struct Capture {
+    struct Frame {
+        std::int64_t ms;
+        bool sounding; // some amplitude or transient above zero
+    };
+    std::map<std::string, std::vector<Frame>> devices;
+    std::size_t undecodable = 0;
+
+    std::set<std::string> Sounding() const
+    {
+        std::set<std::string> ids;
+        for (const auto& device : devices) {
+            for (const Frame& frame : device.second) {
+                if (frame.sounding)
+                    ids.insert(device.first);
+            }
+        }
+        return ids;
+    }
+};
+
+class VornelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveInstallDirs();
+        fs::create_directories(temp_.Path() / "work");
+        fs::create_directories(temp_.Path() / "HapticFolders");
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : processes_)
+            process.reset(); // ended by id before the folders go
+        RemoveInstallDirs();
+    }
+
+    // The simulated SDK's install folder as the registry value the loader reads first.
+    void InstallSdk()
+    {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRegistryKeys[0], 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                                  nullptr, &handle, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring folder = fs::path(VORNEL_SIMULATED_SDK_DIR).make_preferred().wstring();
+        RegSetValueExW(handle, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(handle);
+    }
+
+    BackendProcess& StartBackend()
+    {
+        BackendProcess::Options options;
+        options.exe = BinaryFolder() / L"Vornel.exe";
+        options.workingFolder = temp_.Path() / "work";
+        options.environment = {{L"VORNEL_MVPELLORA_CAPTURE", CapturePath().wstring()},
+                               {L"VORNEL_MVPELLORA_DEVICES", L""}};
+        processes_.push_back(std::make_unique<BackendProcess>(options));
+        BackendProcess& backend = *processes_.back();
+        EXPECT_TRUE(backend.Started());
+        return backend;
+    }
+
+    // Waits for text in the backend's output, failing with the transcript when it does not come.
+    std::size_t Expect(const BackendProcess& backend, const std::string& text, std::size_t from = 0)
+    {
+        const std::size_t at = backend.WaitFor(text, 60s, from);
+        EXPECT_NE(at, std::string::npos) << "missing: " << text << "\ntranscript:\n" << backend.Transcript();
+        return at == std::string::npos ? from : at + text.size();
+    }
+
+    // Sends texts through the ring.
+    void Send(const std::wstring& arguments)
+    {
+        EXPECT_EQ(RunToEnd(BinaryFolder() / L"RingProducer.exe", L"--wait 30000 " + arguments, 60s), 0u) << Narrow(arguments);
+    }
+
+    void Quit(BackendProcess& backend)
+    {
+        ASSERT_TRUE(backend.Send("3\n"));
+        EXPECT_EQ(backend.WaitExit(60s), 0u) << backend.Transcript();
+    }
+
+    fs::path CapturePath() const { return temp_.Path() / "frames.txt"; }
+    fs::path ProfileFolder(const std::string& game) const { return temp_.Path() / "HapticFolders" / game; }
+
+    Capture ReadCapture() const
+    {
+        static const MvSim::CaptureDecoder decoder(MvSim::DefaultDeviceSet());
+        Capture capture;
+        std::ifstream file(CapturePath());
+        std::string line;
+        while (std::getline(file, line)) {
+            const std::optional<MvSim::CapturedFrame> frame = MvSim::ParseCaptureLine(line);
+            const std::vector<MvSim::ActuatorLayout>* layout = frame ? decoder.Layout(frame->deviceId) : nullptr;
+            std::string error;
+            const std::optional<MvSim::DecodedFrame> decoded =
+                layout ? MvSim::CaptureDecoder::Decode(*layout, frame->bytes, error) : std::nullopt;
+            if (!decoded) {
+                ++capture.undecodable;
+                continue;
+            }
+            bool sounding = false;
+            for (const MvSim::DecodedActuator& actuator : decoded->actuators) {
+                for (const auto& band : actuator.amplitudes)
+                    sounding = sounding || std::any_of(band.begin(), band.end(), [](double a) { return a > 0.0; });
+                for (const MvSim::DecodedTransient& transient : actuator.transients)
+                    sounding = sounding || transient.amplitude > 0.0;
+            }
+            capture.devices[frame->deviceId].push_back({frame->ms, sounding});
+        }
+        return capture;
+    }
+
+    TempFolder temp_{"vornel-e2e"};
+    std::vector<std::unique_ptr<BackendProcess>> processes_;
+};
+
+TEST_F(VornelEndToEnd, StartsWithoutTheSdkAndKeepsItsMenu)
+{
+    BackendProcess& backend = StartBackend();
+    Expect(backend, "Error : No provider/Device found ! \n");
+    const std::string hostFolder = Narrow(BinaryFolder().wstring());
+    const std::string startUp = kBanner + "IsFileExist: DLL '" + hostFolder + "\\MvPellora.dll' doesn't exist.\n"
+        + "ERROR : Failed to get MvPellora"
+        + "Error : Morvane SDK not found/device not found. Press any touch to stop " + kEngineUp
+        + "Error : No provider/Device found ! \n";
+    EXPECT_EQ(backend.Transcript().substr(0, startUp.size()), startUp);
+    Expect(backend, "Creating File Object...\n");
+    Expect(backend, kMenuPrompt);
+    Quit(backend);
+}
+
+TEST_F(VornelEndToEnd, StartsWithTheSdkSendsFramesEvery30MsAndRunsOnce)
+{
+    InstallSdk();
+    BackendProcess& backend = StartBackend();
+    Expect(backend, kMenuPrompt);
+    const std::string startUp = kBanner + kEngineUp;
+    EXPECT_EQ(backend.Transcript().substr(0, startUp.size()), startUp);
+    EXPECT_EQ(backend.Transcript().find("Error"), std::string::npos) << backend.Transcript();
+
+    BackendProcess& second = StartBackend();
+    EXPECT_EQ(second.WaitExit(60s), 0u);
+    EXPECT_EQ(second.Transcript(), "") << "a second instance says nothing";
+
+    Sleep(1500);
+    const Capture capture = ReadCapture();
+    EXPECT_EQ(capture.undecodable, 0u);
+    EXPECT_EQ(capture.devices.size(), 8u) << "every default wearable gets frames";
+    const std::vector<Capture::Frame>& vest = capture.devices.at("vest");
+    ASSERT_GE(vest.size(), 20u);
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < vest.size(); ++i)
+        gaps.push_back(vest[i].ms - vest[i - 1].ms);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const std::int64_t median = gaps[gaps.size() / 2];
+    EXPECT_GE(median, 29);
+    EXPECT_LE(median, 45) << "frames about every 30 ms";
+    EXPECT_TRUE(capture.Sounding().empty()) << "nothing plays yet";
+
+    Quit(backend);
+    const auto frames = ReadCapture().devices.at("vest").size();
+    Sleep(300);
+    EXPECT_EQ(ReadCapture().devices.at("vest").size(), frames) << "no frame after the program ended";
+}
+
+TEST_F(VornelEndToEnd, RingCommandsLoadActivateAndPlayTheExampleProfile)
+{
+    InstallSdk();
+    BackendProcess& backend = StartBackend();
+    Expect(backend, kMenuPrompt);
+    ASSERT_TRUE(backend.Send("0\n"));
+    std::size_t at = Expect(backend, "Haptic folder example generated with success!\n");
+    EXPECT_EQ(ReadFile(ProfileFolder("HapticFolderExample") / "haptic.config"), Vornel::kExampleConfig);
+    EXPECT_EQ(ReadFile(ProfileFolder("HapticFolderExample") / "HapticEffectExample.haps"), Vornel::kExampleMaterial);
+
+    // 48 slots of nothing to run, then three commands in one pulse, the index wrapping 49 to 0.
+    std::wstring fillers = L"--batch";
+    for (int i = 0; i < 48; ++i)
+        fillers += L" stop;Nothing" + std::to_wstring(i);
+    Send(fillers);
+    at = Expect(backend, "Command Received : \"stop;Nothing47\"\n", at);
+    Send(L"--batch load;HapticFolderExample active;HapticFolderExample play;Command2");
+    at = Expect(backend, "Command Received : \"load;HapticFolderExample\"\n", at);
+    at = Expect(backend, "Loading new game haptic effects...\n\nfinding Hmath...\n\n", at);
+    at = Expect(backend, "Command Received : \"active;HapticFolderExample\"\n", at);
+    at = Expect(backend, "Command Received : \"play;Command2\"\n", at);
+
+    // Command2: the example material on the right hand only, then silence once it has ended.
+    Sleep(1500);
+    Capture capture = ReadCapture();
+    EXPECT_EQ(capture.Sounding(), std::set<std::string>{"glove_right"});
+    const std::vector<Capture::Frame>& glove = capture.devices.at("glove_right");
+    ASSERT_GE(glove.size(), 10u);
+    for (std::size_t i = glove.size() - 10; i < glove.size(); ++i)
+        EXPECT_FALSE(glove[i].sounding) << "silence after the material ends";
+
+    // Command1: the whole body.
+    Send(L"play;Command1");
+    Expect(backend, "Command Received : \"play;Command1\"\n", at);
+    Sleep(1000);
+    capture = ReadCapture();
+    EXPECT_EQ(capture.Sounding().size(), 8u);
+    Quit(backend);
+}
+
+TEST_F(VornelEndToEnd, RecordsCommandsGeneratesTheirProfileAndActivatesIt)
+{
+    InstallSdk();
+    BackendProcess& backend = StartBackend();
+    Expect(backend, kMenuPrompt);
+    ASSERT_TRUE(backend.Send("1\n"));
+    std::size_t at = Expect(backend, "Listener process started recoding the incoming events.\n");
+    Send(L"--batch load;Recorded play;Jump play;Shoot_ON stop;Shoot_OFF play;Hit_MERGE play;Jump");
+    at = Expect(backend, "Command Received : \"play;Jump\"\n", Expect(backend, "\"play;Hit_MERGE\"\n", at));
+
+    ASSERT_TRUE(backend.Send("2\n"));
+    at = Expect(backend, "1 game names recorded. Please choose the one you want by entering the corresponding number:\n"
+                         "0 - Recorded\n1 - Enter a custom name instead\n", at);
+    ASSERT_TRUE(backend.Send("0\n"));
+    at = Expect(backend, "Do you want to activate Recorded configuration?\n0 - yes\n1 - no\n", at);
+    EXPECT_EQ(backend.Transcript().find("Loading new game"), std::string::npos) << "listen mode executes nothing";
+    ASSERT_TRUE(backend.Send("0\n"));
+    at = Expect(backend, "Configuration up!\n", Expect(backend, "Loading new game haptic effects...\n", at));
+
+    const std::string golden = ReadFile(std::string(VORNEL_PROGRAM_FIXTURES) + "/generated/recorded_jump_shoot_hit.config");
+    EXPECT_EQ(ReadFile(ProfileFolder("Recorded") / "haptic.config"), AsTextFile(golden));
+    for (const char* name : {"Jump.haps", "Shoot_ON.haps", "Hit_MERGE.haps"})
+        EXPECT_EQ(ReadFile(ProfileFolder("Recorded") / name), Vornel::kExampleMaterial) << name;
+    EXPECT_FALSE(fs::exists(ProfileFolder("Recorded") / "Shoot_OFF.haps"));
+
+    // Listen mode is over: the activated profile plays, on the whole body.
+    Send(L"play;Jump");
+    Expect(backend, "Command Received : \"play;Jump\"\n", at);
+    Sleep(1000);
+    EXPECT_EQ(ReadCapture().Sounding().size(), 8u);
+    Quit(backend);
+}
+
+TEST_F(VornelEndToEnd, EndOfInputKeepsServingTheRingUntilTheTerminatorEndsIt)
+{
+    BackendProcess& backend = StartBackend();
+    Expect(backend, kMenuPrompt);
+    backend.CloseInput();
+    std::size_t at = Expect(backend, "Standard input closed: the pilot menu stops reading; the backend keeps running "
+                                     "until it is ended.\n");
+    Send(L"play;StillServed");
+    Expect(backend, "Command Received : \"play;StillServed\"\n", at);
+    EXPECT_EQ(backend.WaitExit(200ms), static_cast<DWORD>(STILL_ACTIVE));
+
+    EXPECT_EQ(RunToEnd(BinaryFolder() / L"VornelKiller.exe", L"", 60s), 0u);
+    EXPECT_NE(backend.WaitExit(30s), static_cast<DWORD>(STILL_ACTIVE)) << "the terminator ended the backend";
+}
+
+} // namespace
