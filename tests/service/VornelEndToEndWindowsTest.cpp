@@ -107,6 +107,15 @@ protected:
         return backend;
     }
 
+    // A backend with the simulated SDK, at its menu.
+    BackendProcess& StartWithSdk()
+    {
+        InstallSdk();
+        BackendProcess& backend = StartBackend();
+        Expect(backend, kMenuPrompt);
+        return backend;
+    }
+
     // Waits for text in the backend's output, failing with the transcript when it does not come.
     std::size_t Expect(const BackendProcess& backend, const std::string& text, std::size_t from = 0)
     {
@@ -179,9 +188,7 @@ TEST_F(VornelEndToEnd, StartsWithoutTheSdkAndKeepsItsMenu)
 
 TEST_F(VornelEndToEnd, StartsWithTheSdkSendsFramesEvery30MsAndRunsOnce)
 {
-    InstallSdk();
-    BackendProcess& backend = StartBackend();
-    Expect(backend, kMenuPrompt);
+    BackendProcess& backend = StartWithSdk();
     const std::string startUp = kBanner + kEngineUp;
     EXPECT_EQ(backend.Transcript().substr(0, startUp.size()), startUp);
     EXPECT_EQ(backend.Transcript().find("Error"), std::string::npos) << backend.Transcript();
@@ -213,9 +220,7 @@ TEST_F(VornelEndToEnd, StartsWithTheSdkSendsFramesEvery30MsAndRunsOnce)
 
 TEST_F(VornelEndToEnd, RingCommandsLoadActivateAndPlayTheExampleProfile)
 {
-    InstallSdk();
-    BackendProcess& backend = StartBackend();
-    Expect(backend, kMenuPrompt);
+    BackendProcess& backend = StartWithSdk();
     ASSERT_TRUE(backend.Send("0\n"));
     std::size_t at = Expect(backend, "Haptic folder example generated with success!\n");
     EXPECT_EQ(ReadFile(ProfileFolder("HapticFolderExample") / "haptic.config"), Vornel::kExampleConfig);
@@ -253,9 +258,7 @@ TEST_F(VornelEndToEnd, RingCommandsLoadActivateAndPlayTheExampleProfile)
 
 TEST_F(VornelEndToEnd, RecordsCommandsGeneratesTheirProfileAndActivatesIt)
 {
-    InstallSdk();
-    BackendProcess& backend = StartBackend();
-    Expect(backend, kMenuPrompt);
+    BackendProcess& backend = StartWithSdk();
     ASSERT_TRUE(backend.Send("1\n"));
     std::size_t at = Expect(backend, "Listener process started recoding the incoming events.\n");
     Send(L"--batch load;Recorded play;Jump play;Shoot_ON stop;Shoot_OFF play;Hit_MERGE play;Jump");
