@@ -8,6 +8,11 @@ add_library(MorvaneProviderCore OBJECT
   ${CMAKE_CURRENT_SOURCE_DIR}/ProviderGlobals.cpp)
 target_compile_definitions(MorvaneProviderCore PUBLIC MORVANE_PROVIDER_BUILDING)
 target_link_libraries(MorvaneProviderCore PUBLIC MorvaneSdk Vossa PRIVATE vornel_json vornel_warnings)
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Unique symbols (the JSON library has some) would keep the shared object loaded after its last
+  # dlclose, and with it the globals that unloading must release.
+  target_compile_options(MorvaneProviderCore PRIVATE -fno-gnu-unique)
+endif()
 
 # The plug-in itself, once the SDK loader exists: the core over the loader, importing the engine's
 # exports from Vossa at load time.

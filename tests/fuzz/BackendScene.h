@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -52,6 +53,13 @@ inline const std::vector<std::string>& Devices()
     return devices;
 }
 
+// A stream buffer that drops everything written to it.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 inline fs::path& Base()
 {
     static fs::path base;
@@ -73,8 +81,9 @@ inline fs::path Root()
         fs::create_directories(base / "work");
         fs::copy(fs::path(VORNEL_SERVICE_FIXTURES), base / "HapticFolders", fs::copy_options::recursive);
         fs::current_path(base / "work");
-        static std::ostringstream sink;
-        std::cout.rdbuf(sink.rdbuf());
+        // Discarded, not collected: a long run prints without end.
+        static NullBuffer sink;
+        std::cout.rdbuf(&sink);
         Vornel::Engine().AddHM = &RecordedAddHM;
         return base / "HapticFolders";
     }();
