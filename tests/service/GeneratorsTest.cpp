@@ -126,6 +126,13 @@ TEST_F(GeneratorsTest, CustomNamesAreAskedUntilFreeWithoutSwallowingALine)
         << custom;
     EXPECT_TRUE(fs::exists(Folder("Other") / "haptic.config"));
     EXPECT_FALSE(fs::exists(Folder("Offered")));
+
+    // A typed NUL would make the folder made differ from the name checked: no folder at all.
+    Record({"play;Jump"});
+    const std::string nul = RunMenu("2\n" + std::string("Cut\0Name\n", 9) + "3\n");
+    EXPECT_NE(nul.find("Generating files...\nError: Unable to create file\n"), std::string::npos) << nul;
+    EXPECT_FALSE(fs::exists(Folder("Cut")));
+    EXPECT_TRUE(engine_.IsRecording());
 }
 
 TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
