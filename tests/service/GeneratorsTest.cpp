@@ -69,13 +69,15 @@ TEST_F(GeneratorsTest, ExampleFolderOnceThenRefused)
 TEST_F(GeneratorsTest, RecordedCommandsBecomeAProfileThatIsThenActivated)
 {
     fs::create_directories(Folder("GameA"));
+    // "load;;" records an empty game name: the profile root itself, which exists, so it is taken.
     Record({"load;GameA", "play;Jump", "play;Shoot_ON", "stop;Shoot_OFF", "play;Hit_MERGE", "active;GameB",
-            "play;Jump"});
+            "play;Jump", "load;;"});
     const std::string out = RunMenu("2\n5\n0\n0\n2\n3\n");
 
     const std::string expected =
         "\n" + kStars + "\n Haptic Folder generating\n" + kStars + "\n\n"
         "GameA Deleted from game list : name is already used by another folder"
+        " Deleted from game list : name is already used by another folder"
         " Please choose your game name. Note: The game name should match the game name sent by Iridel.\n"
         "1 game names recorded. Please choose the one you want by entering the corresponding number:\n"
         "0 - GameB\n1 - Enter a custom name instead\n"
