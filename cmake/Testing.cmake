@@ -5,9 +5,9 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # One ctest entry per test executable: under Wine every process start costs about a second.
-# vornel_add_test(NAME name SOURCES ... LIBS ... [RESOURCE_LOCK lock])
+# vornel_add_test(NAME name SOURCES ... LIBS ... [RESOURCE_LOCK lock ...])
 function(vornel_add_test)
-  cmake_parse_arguments(T "" "NAME;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main vornel_warnings)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)

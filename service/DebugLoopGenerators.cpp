@@ -21,6 +21,22 @@ bool HasSeparator(const std::string& name)
     return name.find_first_of("/\\") != std::string::npos;
 }
 
+// Creates a game's folder; false, after saying why, when it exists already or cannot be made.
+bool CreateNewFolder(std::ostream& out, const std::string& folder, const char* existsMessage)
+{
+    switch (CreateFolder(folder)) {
+    case FolderCreation::Created:
+        return true;
+    case FolderCreation::AlreadyExists:
+        out << existsMessage << std::endl;
+        return false;
+    case FolderCreation::Failed:
+        break;
+    }
+    out << "Error: Unable to create file" << std::endl;
+    return false;
+}
+
 } // namespace
 
 void DebugLoop::GenerateHapticFolderExample()
@@ -31,16 +47,8 @@ void DebugLoop::GenerateHapticFolderExample()
     m_out << "General haptic folder generated" << std::endl;
 
     const std::string folder = m_root + "HapticFolderExample";
-    switch (CreateFolder(folder)) {
-    case FolderCreation::AlreadyExists:
-        m_out << "Error: Example folder already existing" << std::endl;
+    if (!CreateNewFolder(m_out, folder, "Error: Example folder already existing"))
         return;
-    case FolderCreation::Failed:
-        m_out << "Error: Unable to create file" << std::endl;
-        return;
-    case FolderCreation::Created:
-        break;
-    }
     m_out << "Game haptic folder example generated" << std::endl;
 
     const std::string config = folder + "/haptic.config";
@@ -129,16 +137,8 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
         return;
     }
     const std::string folder = m_root + name;
-    switch (CreateFolder(folder)) {
-    case FolderCreation::AlreadyExists:
-        m_out << "Error: Haptic folder already existing" << std::endl;
+    if (!CreateNewFolder(m_out, folder, "Error: Haptic folder already existing"))
         return;
-    case FolderCreation::Failed:
-        m_out << "Error: Unable to create file" << std::endl;
-        return;
-    case FolderCreation::Created:
-        break;
-    }
 
     const std::string config = folder + "/haptic.config";
     if (!PathExists(config))

@@ -5,6 +5,13 @@
 
 namespace Vornel {
 
+// A path with a NUL inside would name a shorter path than the one checked: the operations below
+// refuse it (Failed, false, not written).
+inline bool IsNameablePath(const std::string& path)
+{
+    return path.find('\0') == std::string::npos;
+}
+
 enum class FolderCreation { Created, AlreadyExists, Failed };
 
 FolderCreation CreateFolder(const std::string& path);

@@ -6,19 +6,9 @@
 
 namespace Vornel {
 
-namespace {
-
-// A path with a NUL inside would name a shorter path than the one checked.
-bool Nameable(const std::string& path)
-{
-    return path.find('\0') == std::string::npos;
-}
-
-} // namespace
-
 FolderCreation CreateFolder(const std::string& path)
 {
-    if (!Nameable(path))
+    if (!IsNameablePath(path))
         return FolderCreation::Failed;
     std::error_code error;
     if (std::filesystem::create_directory(path, error))
@@ -30,7 +20,7 @@ FolderCreation CreateFolder(const std::string& path)
 
 bool PathExists(const std::string& path)
 {
-    if (!Nameable(path))
+    if (!IsNameablePath(path))
         return false;
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -38,7 +28,7 @@ bool PathExists(const std::string& path)
 
 void WriteTextFile(const std::string& path, const std::string& text)
 {
-    if (!Nameable(path))
+    if (!IsNameablePath(path))
         return;
     std::ofstream file(path);
     if (file)

@@ -8,19 +8,9 @@
 
 namespace Vornel {
 
-namespace {
-
-// A path with a NUL inside would name a shorter path than the one checked.
-bool Nameable(const std::string& path)
-{
-    return path.find('\0') == std::string::npos;
-}
-
-} // namespace
-
 FolderCreation CreateFolder(const std::string& path)
 {
-    if (!Nameable(path))
+    if (!IsNameablePath(path))
         return FolderCreation::Failed;
     if (CreateDirectoryW(ToWide(path).c_str(), nullptr))
         return FolderCreation::Created;
@@ -29,14 +19,14 @@ FolderCreation CreateFolder(const std::string& path)
 
 bool PathExists(const std::string& path)
 {
-    if (!Nameable(path))
+    if (!IsNameablePath(path))
         return false;
     return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void WriteTextFile(const std::string& path, const std::string& text)
 {
-    if (!Nameable(path))
+    if (!IsNameablePath(path))
         return;
     FILE* file = _wfopen(ToWide(path).c_str(), L"wt");
     if (file == nullptr)

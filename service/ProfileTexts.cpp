@@ -138,7 +138,7 @@ bool IsReservedDeviceName(const std::string& base)
 
 bool IsSafeGameFolderName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name == "." || name == "..")
         return false;
     return std::none_of(name.begin(), name.end(),
                         [](char c) { return c == '/' || c == '\\' || c == ':' || IsControl(c); });

@@ -31,8 +31,9 @@ std::string GetFileBaseName(std::string path);
 // The text after the last '_' of an id, or nothing when it has none.
 std::string CommandSuffix(const std::string& id);
 
-// Whether a recorded game name can name a folder of its own under the profile root: not empty,
-// not "." or "..", no '/', '\\', ':' or control character.
+// Whether a recorded game name can name a folder of its own under the profile root: not "." or
+// "..", no '/', '\\', ':' or control character. An empty name names the root itself and is left
+// to the existence check like any other name.
 bool IsSafeGameFolderName(const std::string& name);
 
 // Whether base + ".haps" names an ordinary file in the game folder on Windows: not empty, no

@@ -56,10 +56,10 @@ bool ReadBodyPartIds(const std::string& description, std::vector<int>& ids)
     if (!document.is_object())
         return false;
     const auto parts = document.find("Bodypart");
-    if (parts == document.end() || parts->is_null())
+    if (parts == document.end())
         return true;
-    if (!parts->is_array())
-        return false;
+    // Walked as the JSON library walks any value: an object's member values in key order, a single
+    // value once, null not at all.
     for (const Json& part : *parts) {
         if (!part.is_object())
             return false;

@@ -87,7 +87,7 @@ std::string Format(const char* format, double value)
 CaptureDecoder::CaptureDecoder(const DeviceSet& set)
     : m_registry(std::make_unique<HMaterialManager>()), m_bodyTrees(std::make_unique<BodyTreeManager>(*m_registry))
 {
-    for (const DeviceSpec& device : set.devices) {
+    for (const DeviceScript& device : set.devices) {
         m_bodyTrees->AddDevice(device.description.c_str());
         std::optional<std::vector<std::int32_t>> ids = BodyPartIds(device.description);
         if (!ids)

@@ -74,16 +74,16 @@ bool ReadBool(const json& value, const std::string& key)
     return value.get<bool>();
 }
 
-DeviceSpec ReadDevice(const json& d)
+DeviceScript ReadDevice(const json& d)
 {
     if (!d.is_object())
         throw SetError("a device is not an object");
-    DeviceSpec spec;
+    DeviceScript script;
     auto id = d.find("id");
     if (id == d.end() || !id->is_string() || !IsUsableDeviceId(id->get<std::string>()))
         throw SetError("a device needs an \"id\" text without tab or line break");
-    spec.id = id->get<std::string>();
-    const std::string where = " (device \"" + spec.id + "\")";
+    script.id = id->get<std::string>();
+    const std::string where = " (device \"" + script.id + "\")";
 
     bool described = false;
     bool presentGiven = false;
@@ -96,31 +96,31 @@ DeviceSpec ReadDevice(const json& d)
             } else if (key == "description") {
                 // A text is handed out verbatim (so a test can hand out broken JSON); anything
                 // else is written compactly.
-                spec.description = v.is_string() ? v.get<std::string>() : v.dump();
+                script.description = v.is_string() ? v.get<std::string>() : v.dump();
                 described = true;
             } else if (key == "builtin") {
                 const char* text = v.is_string() ? FindBuiltinDescription(v.get<std::string>().c_str()) : nullptr;
                 if (!text)
                     throw SetError("\"builtin\" names no built-in device");
-                spec.description = text;
+                script.description = text;
                 described = true;
             } else if (key == "present") {
-                spec.present = ReadBool(v, key);
+                script.present = ReadBool(v, key);
                 presentGiven = true;
             } else if (key == "metaDataResult") {
-                spec.metaDataResult = ReadHResult(v, key);
+                script.metaDataResult = ReadHResult(v, key);
             } else if (key == "sendFrameResult") {
-                spec.sendFrameResult = ReadHResult(v, key);
+                script.sendFrameResult = ReadHResult(v, key);
             } else if (key == "sendFrameThrows") {
-                spec.sendFrameThrows = ReadBool(v, key);
+                script.sendFrameThrows = ReadBool(v, key);
             } else if (key == "arriveAfterMs") {
-                spec.arriveAfterMs = ReadTimes(v, key);
+                script.arriveAfterMs = ReadTimes(v, key);
             } else if (key == "leaveAfterMs") {
-                spec.leaveAfterMs = ReadTimes(v, key);
+                script.leaveAfterMs = ReadTimes(v, key);
             } else if (key == "arriveDuring") {
-                spec.arriveDuring = ReadDuring(v, key);
+                script.arriveDuring = ReadDuring(v, key);
             } else if (key == "leaveDuring") {
-                spec.leaveDuring = ReadDuring(v, key);
+                script.leaveDuring = ReadDuring(v, key);
             } else {
                 throw SetError("unknown key \"" + key + "\"");
             }
@@ -132,8 +132,8 @@ DeviceSpec ReadDevice(const json& d)
     }
     // A device that is to arrive starts absent unless told otherwise.
     if (!presentGiven)
-        spec.present = spec.arriveAfterMs.empty() && spec.arriveDuring == During::Never;
-    return spec;
+        script.present = script.arriveAfterMs.empty() && script.arriveDuring == During::Never;
+    return script;
 }
 
 json Parse(const std::string& text)
@@ -177,10 +177,10 @@ std::optional<DeviceSet> ReadDeviceSet(const std::string& text, const std::strin
                     throw SetError("\"devices\" must be a list");
                 std::set<std::string> ids;
                 for (const json& d : v) {
-                    DeviceSpec spec = ReadDevice(d);
-                    if (!ids.insert(spec.id).second)
-                        throw SetError("device id \"" + spec.id + "\" given twice");
-                    set.devices.push_back(std::move(spec));
+                    DeviceScript script = ReadDevice(d);
+                    if (!ids.insert(script.id).second)
+                        throw SetError("device id \"" + script.id + "\" given twice");
+                    set.devices.push_back(std::move(script));
                 }
                 listed = true;
             } else if (key == "getDevicesResult") {
@@ -202,7 +202,7 @@ std::optional<DeviceSet> ReadDeviceSet(const std::string& text, const std::strin
     }
 }
 
-std::optional<DeviceSpec> ReadDeviceSpec(const std::string& text, std::string& error)
+std::optional<DeviceScript> ReadDeviceScript(const std::string& text, std::string& error)
 {
     try {
         return ReadDevice(Parse(text));
@@ -216,10 +216,10 @@ DeviceSet DefaultDeviceSet()
 {
     DeviceSet set;
     for (std::size_t i = 0; i < kBuiltinDeviceCount; ++i) {
-        DeviceSpec spec;
-        spec.id = kBuiltinDevices[i].name;
-        spec.description = kBuiltinDevices[i].description;
-        set.devices.push_back(std::move(spec));
+        DeviceScript script;
+        script.id = kBuiltinDevices[i].name;
+        script.description = kBuiltinDevices[i].description;
+        set.devices.push_back(std::move(script));
     }
     return set;
 }

@@ -12,7 +12,7 @@ namespace MvSim {
 // When a device arrives or leaves on the calling thread, inside one of the root's calls.
 enum class During { Never, RegisterCallback, GetDevices };
 
-struct DeviceSpec {
+struct DeviceScript {
     std::string id;
     std::string description; // what GetMetaData hands out, unchanged
     bool present = true;     // listed by GetDevices before any arrival
@@ -26,7 +26,7 @@ struct DeviceSpec {
 };
 
 struct DeviceSet {
-    std::vector<DeviceSpec> devices;
+    std::vector<DeviceScript> devices;
     HRESULT getDevicesResult = S_OK;
     std::string capture; // capture file named by the set; empty for none
 };
@@ -35,7 +35,7 @@ struct DeviceSet {
 // On failure returns nothing and says why in `error`.
 std::optional<DeviceSet> ReadDeviceSet(const std::string& text, const std::string& folder, std::string& error);
 // Reads one device object of the same format.
-std::optional<DeviceSpec> ReadDeviceSpec(const std::string& text, std::string& error);
+std::optional<DeviceScript> ReadDeviceScript(const std::string& text, std::string& error);
 
 // The built-in set: one present, well-behaved device per built-in description, id = its name.
 DeviceSet DefaultDeviceSet();

@@ -14,10 +14,10 @@ class SimulatedDevice final : public SdkDevice,
                               public SdkHapticDevice,
                               public std::enable_shared_from_this<SimulatedDevice> {
 public:
-    SimulatedDevice(SimulatedSdk& sdk, DeviceSpec spec);
+    SimulatedDevice(SimulatedSdk& sdk, DeviceScript script);
 
     // SdkDevice
-    std::string GetId() override { return m_spec.id; }
+    std::string GetId() override { return m_script.id; }
     std::shared_ptr<SdkHapticDevice> GetHapticDevice() override { return shared_from_this(); }
 
     // SdkHapticDevice
@@ -27,7 +27,7 @@ public:
     // Captures the frame, then answers as scripted: an HRESULT, or an exception.
     HRESULT SendFrame(std::vector<std::uint8_t> frame) override;
 
-    const DeviceSpec& Spec() const { return m_spec; }
+    const DeviceScript& Script() const { return m_script; }
     void SetSendFrame(HRESULT result, bool throws);
 
     // Set by the SDK under its lock.
@@ -36,7 +36,7 @@ public:
 
 private:
     SimulatedSdk& m_sdk; // the library's one instance; outlives every device
-    const DeviceSpec m_spec;
+    const DeviceScript m_script;
     std::atomic<HRESULT> m_sendFrameResult;
     std::atomic<bool> m_sendFrameThrows;
 };

@@ -16,18 +16,26 @@ const auto kLoaded = std::chrono::steady_clock::now();
 constexpr std::size_t kMaxFramesHeld = 65536;
 constexpr std::size_t kMaxCallLog = 1 << 20;
 
-// The instance lives in static storage: the teardown below destroys it when the library goes
-// while no root exists; otherwise the host still holds a root that it will destroy later.
+// The instance lives in static storage: the teardown below destroys it when the library's statics
+// go while no root exists. Otherwise the host still holds a root that it destroys later (a
+// plug-in's global, at process exit), and the last root to close destroys the instance then.
 alignas(SimulatedSdk) unsigned char g_storage[sizeof(SimulatedSdk)];
 SimulatedSdk* g_instance = nullptr;
+bool g_staticsGone = false;
+
+void DestroyInstance()
+{
+    g_instance->~SimulatedSdk();
+    g_instance = nullptr;
+}
 
 struct Teardown {
     ~Teardown()
     {
-        if (g_instance && g_instance->LiveRoots() == 0) {
-            g_instance->~SimulatedSdk();
-            g_instance = nullptr;
-        }
+        if (g_instance && g_instance->LiveRoots() == 0)
+            DestroyInstance();
+        else
+            g_staticsGone = true;
     }
 } g_teardown;
 
@@ -69,8 +77,7 @@ std::string EnvironmentText(const char* name)
 
 SimulatedSdk& SimulatedSdk::Instance()
 {
-    static SimulatedSdk* const made = new (g_storage) SimulatedSdk();
-    g_instance = made;
+    static SimulatedSdk* const made = (g_instance = new (g_storage) SimulatedSdk());
     return *made;
 }
 
@@ -135,8 +142,8 @@ bool SimulatedSdk::OpenRoot()
         previous = std::move(m_callback);
         previousDevices = std::move(m_devices);
         m_devices.clear();
-        for (DeviceSpec& spec : set->devices)
-            m_devices.push_back(std::make_shared<SimulatedDevice>(*this, std::move(spec)));
+        for (DeviceScript& script : set->devices)
+            m_devices.push_back(std::make_shared<SimulatedDevice>(*this, std::move(script)));
         m_getDevicesResult = set->getDevicesResult;
         m_pending.clear();
         ++m_liveRoots;
@@ -169,6 +176,8 @@ void SimulatedSdk::CloseRoot()
     }
     callback.reset(); // the user's object may go now, outside the lock
     RunRootDestroyedHook();
+    if (last && g_staticsGone)
+        DestroyInstance(); // nothing may touch this object any more
 }
 
 HRESULT SimulatedSdk::GetDevices(SdkDeviceList& devices)
@@ -210,16 +219,16 @@ void SimulatedSdk::ArmLocked(const std::vector<SimulatedDevice*>& devices)
     // Changes due at the same moment reach the callback in one list, arrivals first.
     std::map<std::pair<int, Change>, std::vector<std::string>> timed;
     for (SimulatedDevice* device : devices) {
-        const DeviceSpec& spec = device->Spec();
+        const DeviceScript& script = device->Script();
         device->m_armed = true;
-        for (int ms : spec.arriveAfterMs)
-            timed[{ms, Change::Arrive}].push_back(spec.id);
-        for (int ms : spec.leaveAfterMs)
-            timed[{ms, Change::Leave}].push_back(spec.id);
-        if (spec.arriveDuring != During::Never)
-            m_pending.push_back({spec.id, Change::Arrive, spec.arriveDuring});
-        if (spec.leaveDuring != During::Never)
-            m_pending.push_back({spec.id, Change::Leave, spec.leaveDuring});
+        for (int ms : script.arriveAfterMs)
+            timed[{ms, Change::Arrive}].push_back(script.id);
+        for (int ms : script.leaveAfterMs)
+            timed[{ms, Change::Leave}].push_back(script.id);
+        if (script.arriveDuring != During::Never)
+            m_pending.push_back({script.id, Change::Arrive, script.arriveDuring});
+        if (script.leaveDuring != During::Never)
+            m_pending.push_back({script.id, Change::Leave, script.leaveDuring});
     }
     const auto now = SdkThread::Clock::now();
     for (auto& [when, ids] : timed) {
@@ -289,7 +298,7 @@ void SimulatedSdk::Apply(const std::vector<std::string>& ids, Change change)
 std::shared_ptr<SimulatedDevice> SimulatedSdk::FindLocked(const std::string& id)
 {
     for (const auto& device : m_devices)
-        if (device->Spec().id == id)
+        if (device->Script().id == id)
             return device;
     return nullptr;
 }
@@ -376,18 +385,18 @@ bool SimulatedSdk::Declare(const std::string& setJson)
 int SimulatedSdk::AddDevice(const std::string& deviceJson)
 {
     std::string error;
-    std::optional<DeviceSpec> spec = ReadDeviceSpec(deviceJson, error);
-    if (!spec) {
+    std::optional<DeviceScript> script = ReadDeviceScript(deviceJson, error);
+    if (!script) {
         Warn("added device: " + error);
         return -1;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_liveRoots == 0)
         return -2;
-    auto device = std::make_shared<SimulatedDevice>(*this, std::move(*spec));
+    auto device = std::make_shared<SimulatedDevice>(*this, std::move(*script));
     bool replaced = false;
     for (auto& existing : m_devices)
-        if (existing->Spec().id == device->Spec().id) {
+        if (existing->Script().id == device->Script().id) {
             existing = device;
             replaced = true;
         }

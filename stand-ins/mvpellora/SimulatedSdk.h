@@ -23,8 +23,8 @@ enum class Change { Arrive, Leave };
 
 class SimulatedSdk {
 public:
-    // Made on first use and left alive at process exit while a root still exists, since a host
-    // that never released its root destroys it after this library's statics (see the .cpp).
+    // Made on first use. When the library's statics go while a root still exists (a host that
+    // never released its root destroys it after them, at exit), the last root closed destroys it.
     static SimulatedSdk& Instance();
     SimulatedSdk();
     ~SimulatedSdk();

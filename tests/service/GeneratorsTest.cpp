@@ -69,13 +69,15 @@ TEST_F(GeneratorsTest, ExampleFolderOnceThenRefused)
 TEST_F(GeneratorsTest, RecordedCommandsBecomeAProfileThatIsThenActivated)
 {
     fs::create_directories(Folder("GameA"));
+    // "load;;" records an empty game name: the profile root itself, which exists, so it is taken.
     Record({"load;GameA", "play;Jump", "play;Shoot_ON", "stop;Shoot_OFF", "play;Hit_MERGE", "active;GameB",
-            "play;Jump"});
+            "play;Jump", "load;;"});
     const std::string out = RunMenu("2\n5\n0\n0\n2\n3\n");
 
     const std::string expected =
         "\n" + kStars + "\n Haptic Folder generating\n" + kStars + "\n\n"
         "GameA Deleted from game list : name is already used by another folder"
+        " Deleted from game list : name is already used by another folder"
         " Please choose your game name. Note: The game name should match the game name sent by Iridel.\n"
         "1 game names recorded. Please choose the one you want by entering the corresponding number:\n"
         "0 - GameB\n1 - Enter a custom name instead\n"
@@ -126,6 +128,13 @@ TEST_F(GeneratorsTest, CustomNamesAreAskedUntilFreeWithoutSwallowingALine)
         << custom;
     EXPECT_TRUE(fs::exists(Folder("Other") / "haptic.config"));
     EXPECT_FALSE(fs::exists(Folder("Offered")));
+
+    // A typed NUL would make the folder made differ from the name checked: no folder at all.
+    Record({"play;Jump"});
+    const std::string nul = RunMenu("2\n" + std::string("Cut\0Name\n", 9) + "3\n");
+    EXPECT_NE(nul.find("Generating files...\nError: Unable to create file\n"), std::string::npos) << nul;
+    EXPECT_FALSE(fs::exists(Folder("Cut")));
+    EXPECT_TRUE(engine_.IsRecording());
 }
 
 TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)

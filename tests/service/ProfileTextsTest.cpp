@@ -94,9 +94,10 @@ TEST(GetFileBaseName, DropsFoldersThenTheLastExtension)
 
 TEST(SafeNames, GameFolderNames)
 {
-    for (const std::string good : {"GameA", "My Game", "caf\xE9", "a.b", "..."})
+    // An empty name is the profile root itself: left to the existence check like any other name.
+    for (const std::string good : {"GameA", "My Game", "caf\xE9", "a.b", "...", ""})
         EXPECT_TRUE(Vornel::IsSafeGameFolderName(good)) << good;
-    for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+    for (const std::string& bad : {std::string("."), std::string(".."), std::string("a/b"),
                                   std::string("a\\b"), std::string("C:x"), std::string("a\0b", 3),
                                   std::string("tab\t"), std::string("del\x7F")})
         EXPECT_FALSE(Vornel::IsSafeGameFolderName(bad)) << bad;

@@ -5,12 +5,16 @@
 #include "service/BackendEngine.h"
 #include "service/CIridelicData.h"
 #include "service/SharedMemoryChannel.h"
+#include "service/ThreadPriority.h"
 #include "service/ToWide.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -24,6 +28,21 @@ TEST(ToWide, ConvertsTextsOfAnyLength)
     const std::string longText(10000, 'n');
     const std::wstring wide = Vornel::ToWide(longText);
     EXPECT_EQ(wide, std::wstring(10000, L'n'));
+}
+
+// std::thread's native handle is a winpthreads handle, not the Win32 one SetThreadPriority needs.
+TEST(ThreadPriority, RaisesTheWin32ThreadAboveNormal)
+{
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        while (!done)
+            Sleep(1);
+    });
+    Vornel::RaiseToAboveNormal(thread);
+    const HANDLE handle = static_cast<HANDLE>(pthread_gethandle(thread.native_handle()));
+    EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_ABOVE_NORMAL);
+    done = true;
+    thread.join();
 }
 
 TEST(CIridelicData, CreatesOrOpensTheRingAndZeroesItEachTime)

@@ -37,7 +37,7 @@ if(TARGET Vornel AND TARGET MvPelloraCapture AND TARGET MvPelloraSim)
                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendProcess.cpp
                           ${CMAKE_CURRENT_LIST_DIR}/VornelEndToEndWindowsTest.cpp
                   LIBS VornelProgramCore MvPelloraCapture vornel_json
-                  RESOURCE_LOCK "vornel_processes;mvpellora_registry")
+                  RESOURCE_LOCK vornel_processes mvpellora_registry)
   target_compile_definitions(program_end_to_end_tests PRIVATE
     VORNEL_PROGRAM_FIXTURES="${_programFixtures}" VORNEL_SIMULATED_SDK_DIR="${_simulatedSdk}")
   add_dependencies(program_end_to_end_tests Vornel VornelKiller RingProducer MvPelloraSim)

@@ -37,6 +37,10 @@ TEST(BodyPartIds, ReadsNumbersAsTheJsonConversionDoes)
         {"{\"DeviceName\":\"no body parts\"}", {}},
         {"{\"Bodypart\":[]}", {}},
         {"{\"Bodypart\":null}", {}},
+        // A "Bodypart" object is walked as the JSON library walks one: its member values, in key
+        // order.
+        {"{\"Bodypart\":{}}", {}},
+        {"{\"Bodypart\":{\"b\":{\"BodypartID\":112},\"a\":{\"BodypartID\":212}}}", {212, 112}},
         {" null ", {}},
     };
     for (const Case& c : cases) {

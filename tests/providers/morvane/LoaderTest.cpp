@@ -184,6 +184,13 @@ TEST_F(LoaderTest, HostProgramFolder)
         run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
         EXPECT_EQ(run.output, "LoadHapticsApi 0x00000000\nSetDLLPath " + folder + "\nunloaded\n");
         EXPECT_EQ(run.exitCode, 0);
+
+        // A root still held when the process ends, as by a plug-in never cleaned, goes quietly
+        // (after the SDK library's own statics, natively).
+        run = RunProgram(host, {"--keep-root"});
+        run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
+        EXPECT_EQ(run.output, "LoadHapticsApi 0x00000000\nkept\n");
+        EXPECT_EQ(run.exitCode, 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -85,17 +86,25 @@ TEST_F(LoaderSearch, NoFolderHoldsTheLibrary)
 
 TEST_F(LoaderSearch, LibraryThatCannotBeLoadedIsReported)
 {
-    TempFolder vendor("unloadable");
-    const std::string path = vendor.Path() + "\\Debug\\x64\\MvPellora.dll";
-    WriteTextFile(path, "not a library");
-    ASSERT_TRUE(InstallDirRegistry::Set(InstallDirRegistry::kVendorKey, vendor.Path()));
-    ASSERT_TRUE(InstallDirRegistry::Set(InstallDirRegistry::kPlatformKey, SdkFolder("")));
-    const LoadRun run = Load();
-    EXPECT_EQ(run.result, E_FAIL) << "the folder found is the one loaded; nothing else is tried";
-    const std::regex message("CMvPelloraApi::LoadHapticsLibrary: DLL '(.*)' LoadLibraryEx failed \\(([1-9A-F][0-9A-F]*)\\)\\.\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(run.output, match, message)) << run.output;
-    EXPECT_EQ(match[1].str(), path);
+    // A file that is no library, and a folder under the library's name (only presence is checked).
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        TempFolder vendor("unloadable");
+        const std::string path = vendor.Path() + "\\Debug\\x64\\MvPellora.dll";
+        if (folder)
+            std::filesystem::create_directories(path);
+        else
+            WriteTextFile(path, "not a library");
+        ASSERT_TRUE(InstallDirRegistry::Set(InstallDirRegistry::kVendorKey, vendor.Path()));
+        ASSERT_TRUE(InstallDirRegistry::Set(InstallDirRegistry::kPlatformKey, SdkFolder("")));
+        const LoadRun run = Load();
+        EXPECT_EQ(run.result, E_FAIL) << "the folder found is the one loaded; nothing else is tried";
+        const std::regex message(
+            "CMvPelloraApi::LoadHapticsLibrary: DLL '(.*)' LoadLibraryEx failed \\(([1-9A-F][0-9A-F]*)\\)\\.\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(run.output, match, message)) << run.output;
+        EXPECT_EQ(match[1].str(), path);
+    }
 }
 
 TEST_F(LoaderSearch, FolderWhoseAttributesCannotBeReadIsStillTaken)

@@ -31,7 +31,7 @@ TEST(DeviceSet, ReadsEveryKey)
     EXPECT_EQ(set->capture, "/sets/frames.txt");
     ASSERT_EQ(set->devices.size(), 3u);
 
-    const DeviceSpec& vest = set->devices[0];
+    const DeviceScript& vest = set->devices[0];
     EXPECT_EQ(vest.id, "vest");
     EXPECT_EQ(vest.description.substr(0, 23), R"({"DeviceName": "vest", )");
     EXPECT_EQ(vest.metaDataResult, E_FAIL);
@@ -68,9 +68,9 @@ TEST(DeviceSet, PresenceDefaultsToAbsentOnlyForDevicesThatAreToArrive)
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto spec = ReadDeviceSpec(std::string(R"({"id": "d", "builtin": "headband")") + c.keys + "}", error);
-        ASSERT_TRUE(spec) << c.keys << ": " << error;
-        EXPECT_EQ(spec->present, c.present) << c.keys;
+        const auto script = ReadDeviceScript(std::string(R"({"id": "d", "builtin": "headband")") + c.keys + "}", error);
+        ASSERT_TRUE(script) << c.keys << ": " << error;
+        EXPECT_EQ(script->present, c.present) << c.keys;
     }
 }
 
@@ -130,7 +130,7 @@ TEST(DeviceSet, DefaultSetIsTheBenchWearablesEachReadableByTheEngine)
 {
     const DeviceSet set = DefaultDeviceSet();
     std::vector<std::string> ids;
-    for (const DeviceSpec& d : set.devices) {
+    for (const DeviceScript& d : set.devices) {
         ids.push_back(d.id);
         EXPECT_TRUE(d.present);
         Pellora::HapticRenderer::DeviceDescription description;

@@ -22,7 +22,7 @@ TEST(MvPelloraDecode, PrintsEachFrameOfACaptureFile)
     Pellora::HapticRenderer::BodyTreeManager trees(registry);
     const MvSim::DeviceSet set = MvSim::DefaultDeviceSet();
     const auto headband = std::find_if(set.devices.begin(), set.devices.end(),
-                                       [](const MvSim::DeviceSpec& d) { return d.id == "headband"; });
+                                       [](const MvSim::DeviceScript& d) { return d.id == "headband"; });
     trees.AddDevice(headband->description.c_str());
     MvSim::CapturedFrame frame;
     frame.ms = 33;
