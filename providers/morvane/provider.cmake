@@ -11,7 +11,7 @@ target_link_libraries(MorvaneProviderCore PUBLIC MorvaneSdk Vossa PRIVATE vornel
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Unique symbols (the JSON library has some) would keep the shared object loaded after its last
   # dlclose, and with it the globals that unloading must release.
-  target_compile_options(MorvaneProviderCore PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  target_compile_options(MorvaneProviderCore PRIVATE -fno-gnu-unique)
 endif()
 
 # The plug-in itself, once the SDK loader exists: the core over the loader, importing the engine's
