@@ -48,6 +48,7 @@ void HapticCommand::DeleteMaterial() const
     Engine().DeleteHM(m_hmId);
     if (m_hmId >= 0)
         Engine().ClearEvent(m_hmId);
+    ForgetQueuedPlays(m_hmId);
 }
 
 void DeleteMaterials(const std::vector<HapticCommand>& entries)

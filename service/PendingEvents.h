@@ -15,4 +15,12 @@ extern std::mutex pendingEventsMutex;
 // empties the queue, under pendingEventsMutex. Always true.
 bool PlayPendingEvents(double t);
 
+// The backend deleted this material (caller holds pendingEventsMutex): a play of it still queued
+// is dropped by the next PlayPendingEvents, since playing a deleted material would leave the
+// engine an event that never ends.
+void ForgetQueuedPlays(std::int32_t materialId);
+
+// Empties the queue without playing it (tests and fuzzers start each case afresh).
+void ClearPendingEvents();
+
 } // namespace Vornel

@@ -122,7 +122,7 @@ inline void End(double t)
             std::abort(); // a material outlived every table that could reach it
     Vornel::gameTables.clear();
     Vornel::activeGame.clear();
-    Vornel::pendingEvents = {};
+    Vornel::ClearPendingEvents();
     Quit();
 }
 

@@ -150,6 +150,13 @@ TEST_F(Commands, UnloadingTheActiveGameLeavesQueuedIdsAndMakesPlayDoNothing)
     EXPECT_EQ(Vornel::ExecuteCommand("play;Y"), 0);
     EXPECT_TRUE(log.Calls().empty());
     EXPECT_EQ(Queue(), "5");
+
+    // The next frame drops the play of the deleted material instead of leaving the engine an
+    // event that never ends; a later material's play goes on as usual.
+    Vornel::pendingEvents.push(8);
+    EXPECT_TRUE(Vornel::PlayPendingEvents(1.0));
+    EXPECT_EQ(log.Calls(), (Strings{"PlayEvent 8 -1 0 0"}));
+    EXPECT_EQ(Queue(), "");
 }
 
 TEST_F(Commands, AStopBeforeTheNextFrameDoesNotCancelTheQueuedPlay)

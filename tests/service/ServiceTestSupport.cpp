@@ -186,7 +186,7 @@ void ResetCommandState()
 {
     Vornel::gameTables.clear();
     Vornel::activeGame.clear();
-    Vornel::pendingEvents = {};
+    Vornel::ClearPendingEvents();
 }
 
 void Backend::SetUp()
