@@ -178,7 +178,7 @@ TEST_F(ChainRobustness, HotPlugSoakKeepsEveryFrameInItsDevicesShape)
     const std::pair<const char*, const char*> plugged[] = {
         {"plug_vest", "vest"}, {"plug_glove", "glove_left"}, {"plug_shoe", "shoe_right"}, {"plug_head", "headband"}};
     std::string set = R"({"devices": [)";
-    for (const MvSim::DeviceSpec& wearable : MvSim::DefaultDeviceSet().devices)
+    for (const MvSim::DeviceScript& wearable : MvSim::DefaultDeviceSet().devices)
         set += R"({"id": ")" + wearable.id + R"(", "builtin": ")" + wearable.id + R"("},)";
     for (int j = 0; j < 4; ++j) {
         const int period = 6 + j;
