@@ -32,14 +32,7 @@ Capture ReadCapture(const std::filesystem::path& file, const MvSim::DeviceSet& s
                 capture.firstProblem = error + ": " + line.substr(0, 120);
             continue;
         }
-        bool sounding = false;
-        for (const MvSim::DecodedActuator& actuator : decoded->actuators) {
-            for (const auto& band : actuator.amplitudes)
-                sounding = sounding || std::any_of(band.begin(), band.end(), [](double a) { return a > 0.0; });
-            for (const MvSim::DecodedTransient& transient : actuator.transients)
-                sounding = sounding || transient.amplitude > 0.0;
-        }
-        capture.devices[frame->deviceId].push_back({frame->ms, sounding});
+        capture.devices[frame->deviceId].push_back({frame->ms, decoded->Sounds()});
     }
     return capture;
 }

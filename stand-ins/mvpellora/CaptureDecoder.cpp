@@ -227,4 +227,19 @@ std::string CaptureDecoder::Describe(const CapturedFrame& captured) const
     return text;
 }
 
+bool DecodedFrame::Sounds() const
+{
+    for (const DecodedActuator& actuator : actuators) {
+        for (const auto& band : actuator.amplitudes) {
+            if (std::any_of(band.begin(), band.end(), [](double a) { return a > 0.0; }))
+                return true;
+        }
+        for (const DecodedTransient& transient : actuator.transients) {
+            if (transient.amplitude > 0.0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace MvSim

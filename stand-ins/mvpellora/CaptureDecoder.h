@@ -47,6 +47,9 @@ struct DecodedActuator {
 struct DecodedFrame {
     int frameTimeMs = 0;
     std::vector<DecodedActuator> actuators;
+
+    // Whether the frame carries anything to feel: an amplitude or a transient above zero.
+    bool Sounds() const;
 };
 
 class CaptureDecoder {
