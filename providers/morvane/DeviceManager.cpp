@@ -22,33 +22,66 @@ HRESULT DeviceManager::Record(bool arrived, const SdkDeviceList& devices)
     if (devices.empty())
         return E_FAIL;
     try {
+        // Asked before the lock: the SDK's own code may do anything, calling back included.
+        std::vector<std::pair<std::string, std::shared_ptr<SdkDevice>>> reported;
+        reported.reserve(devices.size());
+        for (const std::shared_ptr<SdkDevice>& device : devices) {
+            if (!device)
+                continue;
+            try {
+                reported.emplace_back(device->GetId(), device);
+            } catch (...) {
+                // A device that cannot tell its id is passed over.
+            }
+        }
         std::lock_guard<std::mutex> lock(m_changesMutex);
-        m_changes.push_back(Change{arrived, devices});
+        for (auto& report : reported) {
+            auto found = m_pendingIndex.find(report.first);
+            if (found == m_pendingIndex.end()) {
+                found = m_pendingIndex.emplace(report.first, m_pending.size()).first;
+                m_pending.push_back(PendingDevice{report.first, nullptr, false, nullptr});
+            }
+            PendingDevice& pending = m_pending[found->second];
+            if (!arrived) {
+                pending.removed = true;
+                pending.arrivalAfterRemoval.reset();
+            } else if (!pending.removed) {
+                if (!pending.firstArrival)
+                    pending.firstArrival = std::move(report.second);
+            } else if (!pending.arrivalAfterRemoval) {
+                pending.arrivalAfterRemoval = std::move(report.second);
+            }
+        }
     } catch (...) {
-        return E_FAIL; // out of memory: nothing recorded
+        return E_FAIL; // out of memory: what was not recorded is lost
     }
     return S_OK;
 }
 
+std::vector<DeviceManager::PendingDevice> DeviceManager::TakePending()
+{
+    std::vector<PendingDevice> pending;
+    std::lock_guard<std::mutex> lock(m_changesMutex);
+    pending.swap(m_pending);
+    m_pendingIndex.clear();
+    return pending;
+}
+
+std::size_t DeviceManager::PendingDeviceCount()
+{
+    std::lock_guard<std::mutex> lock(m_changesMutex);
+    return m_pending.size();
+}
+
 void DeviceManager::ApplyRecordedChanges()
 {
-    std::vector<Change> changes;
-    {
-        std::lock_guard<std::mutex> lock(m_changesMutex);
-        changes.swap(m_changes);
-    }
-    for (const Change& change : changes) {
-        for (const std::shared_ptr<SdkDevice>& device : change.devices) {
-            if (!device)
-                continue;
-            try {
-                if (!change.arrived)
-                    m_devices.erase(device->GetId());
-                else if (m_devices.find(device->GetId()) == m_devices.end())
-                    Register(device);
-            } catch (...) {
-                // A device that cannot tell its id is passed over.
-            }
+    for (const PendingDevice& pending : TakePending()) {
+        if (pending.firstArrival && m_devices.find(pending.id) == m_devices.end())
+            Register(pending.firstArrival);
+        if (pending.removed) {
+            m_devices.erase(pending.id);
+            if (pending.arrivalAfterRemoval)
+                Register(pending.arrivalAfterRemoval);
         }
     }
 }
@@ -135,11 +168,7 @@ int DeviceManager::RenderHapticsForDevice(std::uint8_t* out, int index)
 
 void DeviceManager::Clear()
 {
-    std::vector<Change> changes;
-    {
-        std::lock_guard<std::mutex> lock(m_changesMutex);
-        changes.swap(m_changes);
-    }
+    TakePending();
     m_devices.clear();
 }
 

@@ -29,8 +29,11 @@ public:
     HRESULT OnDevicesArrived(const SdkDeviceList& devices) override;
     HRESULT OnDevicesRemoved(const SdkDeviceList& devices) override;
 
-    // Registers the arrivals not yet recorded and erases the removals, in the order reported.
+    // Registers the arrivals not yet recorded and erases the removals, leaving the same devices as
+    // applying every report in the order reported would.
     void ApplyRecordedChanges();
+    // How many devices have reports waiting for ApplyRecordedChanges.
+    std::size_t PendingDeviceCount();
 
     // Describes the device to the engine and records it under its id unless the id is recorded
     // already; false when it was skipped (no description, or one the registry cannot read).
@@ -54,17 +57,26 @@ public:
     std::map<std::string, DeviceRecord> m_devices;
 
 private:
-    struct Change {
-        bool arrived;
-        SdkDeviceList devices;
+    // What the reports about one device id since the last apply come to. Applying in order
+    // registers the first arrival unless the id is recorded, erases it at a removal, and after the
+    // last removal registers the first arrival again; nothing else changes the device set. So three
+    // handles at most per id, whatever the SDK reports while no export runs.
+    struct PendingDevice {
+        std::string id;
+        std::shared_ptr<SdkDevice> firstArrival; // before any removal
+        bool removed = false;
+        std::shared_ptr<SdkDevice> arrivalAfterRemoval; // first since the last removal
     };
 
     HRESULT Record(bool arrived, const SdkDeviceList& devices);
+    std::vector<PendingDevice> TakePending();
     // Fills m_frame with the device's current frame; its length, or -1 when it has none.
     int BuildFrame(const DeviceRecord& record);
 
     std::mutex m_changesMutex;
-    std::vector<Change> m_changes; // guarded by m_changesMutex
+    // Guarded by m_changesMutex: in order of each id's first report, and where each id stands.
+    std::vector<PendingDevice> m_pending;
+    std::map<std::string, std::size_t> m_pendingIndex;
 
     // Frame storage reused from frame to frame.
     std::vector<std::uint8_t> m_frame;

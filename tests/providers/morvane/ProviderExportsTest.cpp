@@ -2,8 +2,12 @@
 // SDK's reports, frames sent, and the codes of each export.
 #include "ProviderFixture.h"
 
+#include "providers/morvane/DeviceManager.h"
+
 #include <gmock/gmock.h>
 
+#include <map>
+#include <random>
 #include <thread>
 
 namespace {
@@ -190,6 +194,42 @@ TEST_F(Provider, ReportsAreAppliedInOrderByTheNextCall)
     sdk.Leave({"B"});
     EXPECT_FALSE(ProviderIsPresent());
     EXPECT_EQ(EngineFrameSize({212, 112, 216}), 19); // 7 + 3 x 48 bits
+}
+
+TEST_F(Provider, ReportsWhileNoExportRunsKeepOnlyWhatDecidesTheDevices)
+{
+    // Two ids, each arriving with one of two descriptions (7- and 13-byte frames), so the frame
+    // size tells which arrival was registered.
+    const std::map<std::string, std::vector<FakeDeviceSpec>> variants = {
+        {"A", {Device("A", Description({Part(212)})), Device("A", Description({Part(212), Part(216)}))}},
+        {"B", {Device("B", Description({Part(112)})), Device("B", Description({Part(112), Part(116)}))}},
+    };
+    sdk.connected = {variants.at("B")[1]};
+    ASSERT_TRUE(ProviderInit());
+    std::map<std::string, int> expected = {{"B", 13}}; // the reports applied one by one, in order
+    const auto callback = std::dynamic_pointer_cast<Pellora::MorvaneProvider::DeviceManager>(sdk.Callback());
+    ASSERT_TRUE(callback);
+
+    std::mt19937 random(7);
+    for (int report = 0; report < 100000; ++report) {
+        const std::string id = random() % 2 ? "A" : "B";
+        if (random() % 2) {
+            const int variant = static_cast<int>(random() % 2);
+            ASSERT_EQ(sdk.Arrive({variants.at(id)[variant]}), S_OK);
+            expected.emplace(id, variant ? 13 : 7);
+        } else {
+            ASSERT_EQ(sdk.Leave({id}), S_OK);
+            expected.erase(id);
+        }
+    }
+    EXPECT_LE(callback->PendingDeviceCount(), 2u);
+
+    ProviderRenderHaptics();
+    EXPECT_EQ(callback->PendingDeviceCount(), 0u);
+    int index = 0;
+    for (const auto& device : expected)
+        EXPECT_EQ(GetMaxFrameSize(index++), device.second) << device.first;
+    EXPECT_EQ(GetMaxFrameSize(index), -12);
 }
 
 TEST_F(Provider, ReportsFromInsideRegisterCallbackAndGetDevicesWaitForNoOne)
