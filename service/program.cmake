@@ -4,7 +4,7 @@
 # Engine()) and Provider(); the program links the real ones, unit tests fakes. The verb table is
 # always the real one (VornelCommandTypes).
 set(_program_sources
-  BackendEngine.cpp DebugLoop.cpp DebugLoopGenerators.cpp FrameTimer.cpp ListenedSignal.cpp
+  BackendEngine.cpp ConsoleLines.cpp DebugLoop.cpp DebugLoopGenerators.cpp FrameTimer.cpp ListenedSignal.cpp
   ProfileTexts.cpp RingReader.cpp)
 if(WIN32)
   list(APPEND _program_sources
