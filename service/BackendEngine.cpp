@@ -80,12 +80,14 @@ void BackendEngine::Listen()
     if (channel && channel->Open()) {
         RingReader reader(channel->Ring());
         const auto receive = [this](std::string text) { Receive(text); };
+        bool lapRead = false;
         while (m_running.load()) {
-            if (channel->Wait(kListenerWaitMs) == CommandChannel::Wake::Failed)
+            // After a whole lap more may be waiting, already pulsed: read on without waiting.
+            if (!lapRead && channel->Wait(kListenerWaitMs) == CommandChannel::Wake::Failed)
                 break;
             // A pulse that came while a command ran woke nobody: read whenever the index moved,
             // after a time-out too.
-            reader.ReadNew(receive);
+            lapRead = reader.ReadNew(receive) == kRingSlotCount;
         }
     }
     m_frameTimer.Stop();

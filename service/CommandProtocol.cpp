@@ -9,10 +9,6 @@
 
 namespace Vornel {
 
-const std::map<std::string, char> commandTypes = {
-    {"unknown", 'x'}, {"play", 'p'}, {"stop", 's'}, {"load", 'l'}, {"unload", 'u'}, {"active", 'a'},
-};
-
 std::map<std::string, GameTable> gameTables;
 std::string activeGame;
 
@@ -29,12 +25,6 @@ bool ReadField(std::istream& in, std::string& field)
 }
 
 } // namespace
-
-char CommandTypeFromString(const std::string& verb)
-{
-    const auto it = commandTypes.find(verb);
-    return it == commandTypes.end() ? 'x' : it->second;
-}
 
 std::vector<HapticCommand> GetHapticCommands(const std::string& commandId)
 {

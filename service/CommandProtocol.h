@@ -2,6 +2,7 @@
 // Game commands: a verb, ';' and an argument ("play;Jump", "load;MyGame"), executed one at a
 // time whatever thread calls (the listener, or the pilot after generating a profile).
 #include "service/CommandData.h"
+#include "service/CommandTypes.h"
 #include "service/HapticCommand.h"
 
 #include <istream>
@@ -14,12 +15,6 @@ namespace Vornel {
 // Executes one command text: -1 no verb, -3 unknown verb, else 0 when its handler returned 0 and
 // 1 otherwise. Serialised with every other command execution.
 int ExecuteCommand(std::string text);
-
-// The one-letter code of a verb: 'p', 's', 'l', 'u', 'a', or 'x' for any other text.
-char CommandTypeFromString(const std::string& verb);
-
-// Verb -> letter ("unknown" -> 'x').
-extern const std::map<std::string, char> commandTypes;
 
 // The loaded games' tables and the name of the active one ("" for none). Only command execution
 // touches them, under its lock.

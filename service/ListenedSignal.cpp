@@ -1,6 +1,6 @@
 #include "service/ListenedSignal.h"
 
-#include "service/CommandProtocol.h"
+#include "service/CommandTypes.h"
 
 namespace Vornel {
 

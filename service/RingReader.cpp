@@ -35,7 +35,8 @@ RingReader::RingReader(const CommandRing& ring) : m_ring(ring), m_readIndex(Load
 std::size_t RingReader::ReadNew(const std::function<void(std::string)>& onText)
 {
     std::size_t count = 0;
-    for (;;) {
+    // One lap at most: a producer that keeps writing just ahead must not hold the caller here.
+    while (count < kRingSlotCount) {
         const std::uint32_t writeIndex = LoadWriteIndex(m_ring);
         if (!InRing(writeIndex) || writeIndex == m_readIndex)
             return count;
@@ -45,6 +46,7 @@ std::size_t RingReader::ReadNew(const std::function<void(std::string)>& onText)
         ++count;
         onText(NarrowSlotText(slot));
     }
+    return count;
 }
 
 } // namespace Vornel

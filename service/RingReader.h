@@ -22,8 +22,9 @@ public:
     explicit RingReader(const CommandRing& ring);
 
     // Hands the text of every slot from the read index up to (not including) the write index to
-    // onText, in ring order, and returns how many. A write index outside 0 to 49 reads nothing
-    // until it is back in range; nothing outside the ring is ever read.
+    // onText, in ring order, and returns how many: at most one lap (50), the rest left for the
+    // next call. A write index outside 0 to 49 reads nothing until it is back in range; nothing
+    // outside the ring is ever read.
     std::size_t ReadNew(const std::function<void(std::string)>& onText);
 
     std::uint32_t ReadIndex() const { return m_readIndex; }

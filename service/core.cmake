@@ -8,4 +8,4 @@ add_library(VornelServiceCore STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/NameTables.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PendingEvents.cpp)
 target_include_directories(VornelServiceCore PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(VornelServiceCore PUBLIC Vossa vornel_json PRIVATE vornel_warnings)
+target_link_libraries(VornelServiceCore PUBLIC VornelCommandTypes Vossa vornel_json PRIVATE vornel_warnings)

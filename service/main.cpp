@@ -1,6 +1,7 @@
 // The backend: one instance per machine, the engine and the provider started in order, the frame
 // loop and the ring listener running, and the pilot menu until "kill this app".
 #include "service/BackendEngine.h"
+#include "service/ConsoleLines.h"
 #include "service/DebugLoop.h"
 #include "service/EngineCalls.h"
 #include "service/ProviderCalls.h"
@@ -34,6 +35,9 @@ int main()
             CloseHandle(launched);
         return 0;
     }
+
+    // The pilot, the listener and the profile loader print from their own threads: whole lines.
+    Vornel::ConsoleLines console(std::cout, std::wcout);
 
     ShowConsole(SW_HIDE);
     auto engine = std::make_unique<Vornel::BackendEngine>(&Vornel::MakeSharedMemoryChannel);

@@ -1,9 +1,10 @@
 # The backend program around the core: command ring and listener, frame loop, pilot menu and
 # profile folder generators (VornelProgramCore, portable with a few Win32 files), and the Vornel
-# executable itself. VornelProgramCore calls the core (ExecuteCommand, CommandTypeFromString,
-# PlayPendingEvents, Engine()) and Provider(); the program links the real ones, unit tests fakes.
+# executable itself. VornelProgramCore calls the core (ExecuteCommand, PlayPendingEvents,
+# Engine()) and Provider(); the program links the real ones, unit tests fakes. The verb table is
+# always the real one (VornelCommandTypes).
 set(_program_sources
-  BackendEngine.cpp DebugLoop.cpp DebugLoopGenerators.cpp FrameTimer.cpp ListenedSignal.cpp
+  BackendEngine.cpp ConsoleLines.cpp DebugLoop.cpp DebugLoopGenerators.cpp FrameTimer.cpp ListenedSignal.cpp
   ProfileTexts.cpp RingReader.cpp)
 if(WIN32)
   list(APPEND _program_sources
@@ -14,7 +15,7 @@ else()
 endif()
 add_library(VornelProgramCore STATIC ${_program_sources})
 target_include_directories(VornelProgramCore PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(VornelProgramCore PUBLIC Vossa vornel_json PRIVATE vornel_warnings)
+target_link_libraries(VornelProgramCore PUBLIC VornelCommandTypes Vossa vornel_json PRIVATE vornel_warnings)
 if(WIN32)
   target_compile_definitions(VornelProgramCore PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
   target_link_libraries(VornelProgramCore PUBLIC advapi32)

@@ -47,6 +47,8 @@ TEST(FrameTimer, EachFramePlaysTheQueueComputesAndRendersAtOneTime)
         EXPECT_EQ(calls[i].what, 'q');
         EXPECT_EQ(calls[i + 1].what, 'c');
         EXPECT_EQ(calls[i + 2].what, 'r');
+        for (std::size_t j = i; j < i + 3; ++j)
+            EXPECT_TRUE(calls[j].locked) << calls[j].what << ": the engine and the provider only under their mutex";
         EXPECT_EQ(calls[i].t, calls[i + 1].t) << "the queue and the engine see the same engine time";
         EXPECT_GE(calls[i].t, 5.0) << "engine time counts from the time base";
         if (i > 0) {

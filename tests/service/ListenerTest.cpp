@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -101,6 +103,59 @@ TEST_F(ListenerTest, CommandsWhosePulseWasLostAreReadAfterATimeOut)
 
     RingProducer::Push(ring_->ring, u"play;NoPulse"); // never pulsed at all
     ASSERT_TRUE(ExecutedCount(3));
+}
+
+// A producer that keeps writing just ahead of the listener must not keep it from stopping: it
+// reads at most one lap of the ring before looking at the running flag again.
+TEST_F(ListenerTest, StopsWhileAProducerNeverStopsWriting)
+{
+    std::atomic<std::size_t> copied{0};
+    ProgramFakes::SetBeforeExecute([&](const std::string&) {
+        ++copied;
+        // A slow console or a full pipe: the producer always stays ahead.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    Start();
+    testing::internal::CaptureStdout(); // thousands of received lines
+    std::atomic<bool> producing{true};
+    std::atomic<std::size_t> written{0};
+    std::thread producer([&] {
+        // Tops the ring up as the listener reads, never lapping it (49 unread slots at most).
+        while (producing) {
+            if (written - copied < Vornel::kRingSlotCount - 1) {
+                const std::string text = "play;" + std::to_string(written.load());
+                RingProducer::Push(ring_->ring, std::u16string(text.begin(), text.end()));
+                ++written;
+                ring_->Pulse();
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    ASSERT_TRUE(ExecutedCount(500));
+
+    const auto stopStart = std::chrono::steady_clock::now();
+    std::atomic<bool> joined{false};
+    std::thread stopper([&] {
+        engine_->Stop();
+        engine_->Join();
+        joined = true;
+    });
+    // A hang check, not a timing goal: the listener ends although the producer goes on (if it
+    // does not, stopping the producer below lets the test end).
+    const bool stopped = WaitFor([&] { return joined.load(); }, std::chrono::seconds(1));
+    const auto stopTook = std::chrono::steady_clock::now() - stopStart;
+    producing = false;
+    producer.join();
+    stopper.join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(stopped) << "stop took "
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(stopTook).count() << " ms";
+
+    const Strings seen = Executed();
+    ASSERT_LE(seen.size(), written.load());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], "play;" + std::to_string(i)) << "every command once, in the order written";
 }
 
 TEST_F(ListenerTest, ListenModeRecordsDistinctIdsAndGamesAndExecutesNothing)

@@ -1,11 +1,11 @@
 #include "ProgramFakes.h"
 
+#include "EngineMutexHeld.h"
 #include "service/CommandProtocol.h"
 #include "service/EngineCalls.h"
 #include "service/PendingEvents.h"
 #include "service/ProviderCalls.h"
 
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -18,8 +18,9 @@ std::function<void(const std::string&)> beforeExecute;
 
 void LogFrame(char what, double t)
 {
+    const bool locked = ServiceTests::EngineMutexHeld();
     std::lock_guard<std::mutex> lock(logMutex);
-    frameCalls.push_back({what, t});
+    frameCalls.push_back({what, t, locked});
 }
 
 void FakeCompute(double t)
@@ -102,14 +103,6 @@ int ExecuteCommand(std::string text)
     std::lock_guard<std::mutex> lock(logMutex);
     executed.push_back(text);
     return 0;
-}
-
-char CommandTypeFromString(const std::string& verb)
-{
-    static const std::map<std::string, char> verbs = {
-        {"unknown", 'x'}, {"play", 'p'}, {"stop", 's'}, {"load", 'l'}, {"unload", 'u'}, {"active", 'a'}};
-    const auto found = verbs.find(verb);
-    return found == verbs.end() ? 'x' : found->second;
 }
 
 bool PlayPendingEvents(double t)

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for what the program's pieces call in the backend core and the provider: a recorded
-// ExecuteCommand, the verb table, the queue playback, and engine and provider tables whose frame
-// calls are logged. Tests of the program's pieces link these instead of the core.
+// ExecuteCommand, the queue playback, and engine and provider tables whose frame calls are logged.
+// Tests of the program's pieces link these instead of the core (the verb table is the real one).
 #include <chrono>
 #include <functional>
 #include <string>
@@ -9,10 +9,12 @@
 
 namespace ProgramFakes {
 
-// One logged call of the frame loop: 'q' queue playback, 'c' ComputeAllEvents, 'r' render.
+// One logged call of the frame loop: 'q' queue playback, 'c' ComputeAllEvents, 'r' render, and
+// whether pendingEventsMutex was held during it.
 struct FrameCall {
     char what;
     double t;
+    bool locked;
 };
 
 void Reset();

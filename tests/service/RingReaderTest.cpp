@@ -85,6 +85,35 @@ TEST_F(RingReaderTest, StartsAtTheWriteIndexAndWrapsFrom49To0)
     EXPECT_EQ(reader.ReadIndex(), 1u);
 }
 
+// A producer that writes one more slot for every slot read (here for three laps) is not caught
+// up with: one call reads one lap and returns, and the next goes on where it stopped.
+TEST_F(RingReaderTest, ReadsAtMostOneLapPerCallAndGoesOnFromThere)
+{
+    RingProducer::SetRawWriteIndex(*ring_, 17);
+    RingReader reader(*ring_);
+    int written = 0;
+    const auto push = [&] {
+        const std::string text = "play;" + std::to_string(written++);
+        RingProducer::Push(*ring_, std::u16string(text.begin(), text.end()));
+    };
+    for (int i = 0; i < 10; ++i)
+        push();
+    std::vector<std::string> texts;
+    const auto readAndTopUp = [&](std::string text) {
+        texts.push_back(std::move(text));
+        if (written < 160)
+            push();
+    };
+    for (int call = 1; call <= 3; ++call) {
+        EXPECT_EQ(reader.ReadNew(readAndTopUp), Vornel::kRingSlotCount) << call;
+        EXPECT_EQ(texts.size(), call * Vornel::kRingSlotCount);
+    }
+    EXPECT_EQ(reader.ReadIndex(), 17u) << "three whole laps";
+    EXPECT_EQ(ReadNew(reader).size(), 10u) << "what is left, once the producer stops";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(texts[i], "play;" + std::to_string(i));
+}
+
 TEST_F(RingReaderTest, WriteIndexOutOfRangeReadsNothingUntilBackInRange)
 {
     RingReader reader(*ring_);

@@ -1,9 +1,10 @@
 #include "ServiceTestSupport.h"
 
+#include "EngineMutexHeld.h"
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <future>
 
 namespace ServiceTests {
 
@@ -11,18 +12,6 @@ namespace {
 
 Strings g_calls;
 Strings g_unlocked;
-
-// Whether some thread holds pendingEventsMutex, asked from another thread (a thread may not
-// try_lock a mutex it holds).
-bool MutexHeld()
-{
-    return std::async(std::launch::async, [] {
-               if (!Vornel::pendingEventsMutex.try_lock())
-                   return true;
-               Vornel::pendingEventsMutex.unlock();
-               return false;
-           }).get();
-}
 
 std::string Records(const Vossa::Command* records, int count)
 {
@@ -39,7 +28,7 @@ void Log(const Fields&... fields)
     const char* separator = "";
     ((line << separator << fields, separator = " "), ...);
     g_calls.push_back(line.str());
-    if (!MutexHeld())
+    if (!EngineMutexHeld())
         g_unlocked.push_back(line.str());
 }
 

@@ -2,6 +2,7 @@
 // and event fed by the ring producer program.
 #include "BackendProcess.h"
 #include "ProgramFakes.h"
+#include "RingWriter.h"
 #include "service/BackendEngine.h"
 #include "service/CIridelicData.h"
 #include "service/SharedMemoryChannel.h"
@@ -15,6 +16,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
 #include <stdexcept>
 
 namespace {
@@ -100,6 +103,70 @@ TEST(SharedRing, ProducerCommandsReachTheListener)
         filled += "ab";
     EXPECT_EQ(seen[4], filled);
     EXPECT_EQ(seen[5], "play;Back");
+}
+
+// A writer on the real mapping and event that tops the ring up as the listener reads (its output
+// slowed) must not keep the backend from stopping.
+TEST(SharedRing, StopsWhileAWriterNeverStopsWriting)
+{
+    ProgramFakes::Reset();
+    std::atomic<std::size_t> copied{0};
+    ProgramFakes::SetBeforeExecute([&](const std::string&) {
+        ++copied;
+        Sleep(1);
+    });
+    Vornel::BackendEngine engine(&Vornel::MakeSharedMemoryChannel);
+    engine.Init(30);
+    engine.Start();
+
+    HANDLE mapping = nullptr;
+    HANDLE event = nullptr;
+    ASSERT_TRUE(ProgramFakes::WaitFor([&] {
+        if (mapping == nullptr)
+            mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, Vornel::kRingMappingName);
+        if (event == nullptr)
+            event = OpenEventW(EVENT_MODIFY_STATE, FALSE, Vornel::kRingEventName);
+        return mapping != nullptr && event != nullptr;
+    }));
+    auto* ring = static_cast<Vornel::CommandRing*>(
+        MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Vornel::CommandRing)));
+    ASSERT_NE(ring, nullptr);
+    Sleep(100); // the listener has taken its read index (the event exists only after the ring)
+
+    std::atomic<bool> writing{true};
+    std::atomic<std::size_t> written{0};
+    std::thread writer([&] {
+        while (writing) {
+            if (written - copied < Vornel::kRingSlotCount - 1) {
+                const std::string text = "play;" + std::to_string(written.load());
+                RingProducer::Push(*ring, std::u16string(text.begin(), text.end()));
+                ++written;
+                PulseEvent(event);
+            } else {
+                Sleep(0);
+            }
+        }
+    });
+    ASSERT_TRUE(ProgramFakes::WaitFor([] { return ProgramFakes::Executed().size() >= 200; }));
+
+    std::atomic<bool> joined{false};
+    std::thread stopper([&] {
+        engine.Stop();
+        engine.Join();
+        joined = true;
+    });
+    // A hang check with room for Wine, not a timing goal.
+    const bool stopped = ProgramFakes::WaitFor([&] { return joined.load(); }, std::chrono::seconds(1));
+    writing = false;
+    writer.join();
+    stopper.join();
+    EXPECT_TRUE(stopped);
+    const Strings seen = ProgramFakes::Executed();
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], "play;" + std::to_string(i));
+    UnmapViewOfFile(ring);
+    CloseHandle(event);
+    CloseHandle(mapping);
 }
 
 } // namespace

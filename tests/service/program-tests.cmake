@@ -1,6 +1,7 @@
 # Tests of the program's pieces (ring reading, listener, frame loop, pilot menu, generators) over
 # fakes of the core and the provider (ProgramFakes.cpp); the Win32 pieces under Wine too.
 set(_program_test_sources
+  ${CMAKE_CURRENT_LIST_DIR}/ConsoleLinesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameTimerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GeneratorsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListenedSignalTest.cpp
