@@ -227,6 +227,28 @@ std::string CaptureDecoder::Describe(const CapturedFrame& captured) const
     return text;
 }
 
+std::string CaptureDecoder::SoundingLine(const CapturedFrame& captured) const
+{
+    const std::vector<ActuatorLayout>* layout = Layout(captured.deviceId);
+    std::string error;
+    const std::optional<DecodedFrame> frame = layout ? Decode(*layout, captured.bytes, error) : std::nullopt;
+    if (!frame || !frame->Sounds())
+        return std::string();
+    std::string text = std::to_string(captured.ms) + " ms " + captured.deviceId;
+    for (const DecodedActuator& a : frame->actuators) {
+        double strongest = 0;
+        for (const auto& band : a.amplitudes)
+            for (double v : band)
+                strongest = std::max(strongest, v);
+        for (const DecodedTransient& t : a.transients)
+            strongest = std::max(strongest, t.amplitude);
+        text += strongest > 0 ? Format(" %4.2f", strongest) : std::string("    .");
+    }
+    if (captured.threw || captured.result != S_OK)
+        text += " (" + (captured.threw ? std::string("threw") : HResultText(captured.result)) + ")";
+    return text + "\n";
+}
+
 bool DecodedFrame::Sounds() const
 {
     for (const DecodedActuator& actuator : actuators) {
