@@ -66,15 +66,18 @@ public:
     }
 
     Bytes EngineFrame(const DeviceSet& set, const std::vector<std::int32_t>& ids,
-                      const std::vector<double>& transient = {}, const std::vector<double>& amplitudes = {0.5, 1.0})
+                      const std::vector<double>& transient = {}, const std::vector<double>& amplitudes = {0.5, 1.0},
+                      const std::vector<std::pair<int, int>>& cells = {{0, 0}})
     {
         m_trees.AddDevice(set.devices[0].description.c_str());
-        Actuator& cell = *m_trees.FindBodyPartActuators(VibrationTree, ids[0])->GetCell(0, 0);
-        cell.m_temporalStep = 0.03;
-        cell.MergeRendered(amplitudes, AmplitudeBuffer);
-        cell.MergeRendered({175.0, 300.0}, FrequencyBuffer);
-        if (!transient.empty())
-            cell.MergeRendered(transient, TransientBuffer);
+        for (const auto& [row, column] : cells) {
+            Actuator& cell = *m_trees.FindBodyPartActuators(VibrationTree, ids[0])->GetCell(row, column);
+            cell.m_temporalStep = 0.03;
+            cell.MergeRendered(amplitudes, AmplitudeBuffer);
+            cell.MergeRendered({175.0, 300.0}, FrequencyBuffer);
+            if (!transient.empty())
+                cell.MergeRendered(transient, TransientBuffer);
+        }
         return BuildHapticFrame(ids, m_trees);
     }
 
@@ -151,13 +154,16 @@ TEST(SoundingLine, StrongestAmplitudePerActuatorOfFramesThatSound)
         std::vector<double> transient;
         HRESULT result;
         const char* line;
+        std::vector<std::pair<int, int>> cells = {{0, 0}}; // (row, column) of the cells that play
     };
     const Case cases[] = {
-        {"bands", {0.5, 1.0}, {}, S_OK, "90 ms dev 1.00    .    .    .\n"},
-        {"transient strongest", {0.0, 0.25}, {0.02, 0.8, 100.0, 0.0}, S_OK, "90 ms dev 0.79    .    .    .\n"},
-        {"transient alone", {0.0, 0.0}, {0.02, 0.8, 100.0, 0.0}, S_OK, "90 ms dev 0.79    .    .    .\n"},
+        {"bands", {0.5, 1.0}, {}, S_OK, "90 ms dev 1.00 .x3\n"},
+        {"transient strongest", {0.0, 0.25}, {0.02, 0.8, 100.0, 0.0}, S_OK, "90 ms dev 0.79 .x3\n"},
+        {"transient alone", {0.0, 0.0}, {0.02, 0.8, 100.0, 0.0}, S_OK, "90 ms dev 0.79 .x3\n"},
         {"silent", {0.0, 0.0}, {}, S_OK, ""},
-        {"refused", {0.5, 0.0}, {}, E_FAIL, "90 ms dev 0.49    .    .    . (0x80004005)\n"},
+        {"refused", {0.5, 0.0}, {}, E_FAIL, "90 ms dev 0.49 .x3 (0x80004005)\n"},
+        {"runs of one value", {0.5, 1.0}, {}, S_OK, "90 ms dev 1.00x2 . 1.00\n", {{0, 0}, {0, 1}, {1, 1}}},
+        {"last alone", {0.5, 1.0}, {}, S_OK, "90 ms dev .x3 1.00\n", {{1, 1}}},
     };
     for (const Case& c : cases) {
         EngineFrames engine;
@@ -166,7 +172,7 @@ TEST(SoundingLine, StrongestAmplitudePerActuatorOfFramesThatSound)
         frame.ms = 90;
         frame.deviceId = "dev";
         frame.result = c.result;
-        frame.bytes = engine.EngineFrame(set, {340}, c.transient, c.amplitudes);
+        frame.bytes = engine.EngineFrame(set, {340}, c.transient, c.amplitudes, c.cells);
         const CaptureDecoder decoder(set);
         EXPECT_EQ(decoder.SoundingLine(frame), c.line) << c.what;
 

@@ -61,7 +61,7 @@ TEST(MvPelloraDecode, PrintsEachFrameOfACaptureFile)
     run = RunProgram(program, {"--sounding", capture});
     run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "66 ms headband 1.00    .    .    .    .    .    .    .\n");
+    EXPECT_EQ(run.output, "66 ms headband 1.00 .x7\n");
 }
 
 } // namespace
