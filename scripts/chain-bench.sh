@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Measures the whole chain under Wine: Vornel.exe from the deliverables (dist/windows) with the
 # simulated SDK's eight wearables, a generated profile of 32 commands (half looping) played through
-# the ring at a steady rate, and 1,000 cycles of load, active, play and unload of a 10-material
-# profile. Prints frame period, command latency, the backend's CPU share and its private bytes,
-# each against its goal. Best on an otherwise idle machine.
+# the ring at a steady rate, and cycles of load, active, play and unload of a 10-material profile.
+# Prints frame period (beside a bare 30 ms sleep measured in the same run), command latency, the
+# backend's CPU share and the growth of its private bytes over the cycles, each against its goal.
+# The simulated SDK keeps no frames in memory there, so the memory is the backend's own. Best on an
+# otherwise idle machine.
 #
 #   bash scripts/chain-bench.sh [--seconds S] [--interval MS] [--cycles N]
 #
 # Defaults: 70 s of playback (over 2,000 frames per device), one command every 125 ms, 1,000
-# cycles. Builds the deliverables first (scripts/build.sh; JOBS=N limits its compile jobs).
+# measured cycles after 20 that let the heap settle. Builds the deliverables first
+# (scripts/build.sh; JOBS=N limits its compile jobs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"

@@ -6,11 +6,16 @@
 #                                        pilot menu on this terminal
 #   bash scripts/run.sh send TEXT...     sends command texts through the ring to the running
 #                                        backend (RingProducer options first, e.g. --batch)
-#   bash scripts/run.sh frames           follows the frames the devices receive, decoded
+#   bash scripts/run.sh frames           follows the frames that sound, one line per device and
+#                                        frame: its time, the device and the strongest amplitude
+#                                        of each actuator ("." for a silent one)
+#   bash scripts/run.sh frames --full    follows every frame, decoded per actuator and band
 #   bash scripts/run.sh stop             ends a running backend with VornelKiller
 #
 # Everything lives in build/run/: the Wine prefix, the working folder work/, the profile root
 # HapticFolders/ (the backend's "../HapticFolders/"), and frames.txt, the SDK's frame capture.
+# The capture is kept bounded: at CAPTURE_MB megabytes (default 16, about two minutes of the eight
+# wearables) frames.txt becomes frames.txt.1, replacing the previous one, and starts again.
 # VORNEL_MVPELLORA_DEVICES may name a device set file of the simulated SDK (default: its wearables).
 # Try: menu entry 0 (example profile), then from another terminal
 #   bash scripts/run.sh send "load;HapticFolderExample" "active;HapticFolderExample" "play;Command1"
@@ -58,7 +63,9 @@ case "${1:-start}" in
     build_if_missing
     prepare_prefix
     export VORNEL_MVPELLORA_CAPTURE="$(windows_path "$run/frames.txt")"
-    echo "run: profiles in $run/HapticFolders, frames captured in $run/frames.txt"
+    [[ "${CAPTURE_MB:-16}" =~ ^[1-9][0-9]{0,5}$ ]] || { echo "run: CAPTURE_MB must be a whole number of megabytes"; exit 1; }
+    export VORNEL_MVPELLORA_CAPTURE_MAX_BYTES=$(( ${CAPTURE_MB:-16} * 1024 * 1024 ))
+    echo "run: profiles in $run/HapticFolders, frames captured in $run/frames.txt (and frames.txt.1)"
     cd "$run/work"
     exec wine "$dist/Vornel.exe"
     ;;
@@ -69,26 +76,41 @@ case "${1:-start}" in
     ;;
   frames)
     # Decodes what arrived each second (one decoder start per batch, not per frame).
+    view="--sounding"
+    case "${2:-}" in
+      "") ;;
+      --full) view="" ;;
+      *) echo "usage: scripts/run.sh frames [--full]"; exit 1 ;;
+    esac
     capture="$run/frames.txt"
     touch "$capture"
     offset=$(stat -c %s "$capture")
     while sleep 1; do
       size=$(stat -c %s "$capture")
-      [ "$size" -lt "$offset" ] && offset=0 # a new capture
-      [ "$size" -gt "$offset" ] || continue
+      : > "$run/frames-new.txt"
+      if [ "$size" -lt "$offset" ]; then
+        # Rotated (or a new capture): the rest of the file read so far is frames.txt.1 now.
+        if [ -f "$capture.1" ] && [ "$(stat -c %s "$capture.1")" -ge "$offset" ]; then
+          tail -c +"$((offset + 1))" "$capture.1" > "$run/frames-new.txt"
+        fi
+        offset=0
+      fi
+      [ "$size" -gt "$offset" ] || [ -s "$run/frames-new.txt" ] || continue
       # Whole lines only: a line being written waits for the next batch.
-      tail -c +"$((offset + 1))" "$capture" | head -c "$((size - offset))" > "$run/frames-new.txt"
-      head -n "$(tr -cd '\n' < "$run/frames-new.txt" | wc -c)" "$run/frames-new.txt" > "$run/frames-batch.txt"
-      offset=$((offset + $(stat -c %s "$run/frames-batch.txt")))
-      [ -s "$run/frames-batch.txt" ] || continue
-      wine "$tools/MvPelloraDecode.exe" "$(windows_path "$run/frames-batch.txt")"
+      # (head first: it stops at the size taken, and tail reads all it is given, so no pipe breaks)
+      head -c "$size" "$capture" | tail -c +"$((offset + 1))" > "$run/frames-part.txt"
+      lines=$(tr -cd '\n' < "$run/frames-part.txt" | wc -c)
+      head -n "$lines" "$run/frames-part.txt" >> "$run/frames-new.txt"
+      offset=$((offset + $(head -n "$lines" "$run/frames-part.txt" | wc -c)))
+      [ -s "$run/frames-new.txt" ] || continue
+      wine "$tools/MvPelloraDecode.exe" $view "$(windows_path "$run/frames-new.txt")"
     done
     ;;
   stop)
     exec wine "$dist/VornelKiller.exe"
     ;;
   *)
-    sed -n '2,20p' "$0"
+    sed -n '2,25p' "$0"
     exit 1
     ;;
 esac

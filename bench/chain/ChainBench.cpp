@@ -184,8 +184,12 @@ int Run(const Settings& settings)
     BackendProcess::Options options;
     options.exe = settings.vornel;
     options.workingFolder = work;
+    // The simulated SDK runs inside the backend: it keeps no frames in memory here (they go to
+    // the capture file), so that the backend's memory is the backend's own.
     options.environment = {{L"VORNEL_MVPELLORA_CAPTURE", fs::absolute(capturePath).wstring()},
                            {L"VORNEL_MVPELLORA_CAPTURE_CLOCK", L"system-us"},
+                           {L"VORNEL_MVPELLORA_CAPTURE_MAX_BYTES", L""},
+                           {L"VORNEL_MVPELLORA_FRAMES_HELD", L"0"},
                            {L"VORNEL_MVPELLORA_DEVICES", L""}};
     BackendProcess backend(options);
     Chain::ChainRing ring;
@@ -223,6 +227,7 @@ int Run(const Settings& settings)
     std::atomic<bool> playing{true};
     std::vector<double> referencePeriods;
     std::thread reference([&] {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL); // as the frame thread
         while (playing.load()) {
             const auto before = steady_clock::now();
             std::this_thread::sleep_for(30ms);
@@ -285,17 +290,23 @@ int Run(const Settings& settings)
         unseen += !seen;
     }
 
+    // The loop sleeps whole milliseconds without catch-up, so its period is the sleep's own: it is
+    // judged against a bare 30 ms sleep measured over the same time on the same machine.
     const double median = Percentile(periods, 0.5);
     const double p99 = Percentile(periods, 0.99);
+    const double sleepMedian = Percentile(referencePeriods, 0.5);
+    const double sleepP99 = Percentile(referencePeriods, 0.99);
+    const bool enoughFrames = fewestFrames >= 2000 && fewestFrames != SIZE_MAX;
     std::printf("\nframe period over %zu frames per device (%zu devices, %zu frames captured, %zu undecodable%s%s)\n",
                 fewestFrames == SIZE_MAX ? 0 : fewestFrames, capture.devices.size(), capture.frames,
                 capture.undecodable, capture.undecodable ? ": " : "", capture.firstProblem.c_str());
-    std::printf("  median %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms   [median 30.0-31.0, p99 <= 33: %s]\n",
-                median, Percentile(periods, 0.95), p99, Percentile(periods, 1.0),
-                Verdict(median >= 30.0 && median <= 31.0 && p99 <= 33.0 && fewestFrames >= 2000 && fewestFrames != SIZE_MAX));
-    std::printf("  for reference, a bare 30 ms sleep in this process: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                Percentile(referencePeriods, 0.5), Percentile(referencePeriods, 0.99),
-                Percentile(referencePeriods, 1.0));
+    std::printf("  frame loop:                    median %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n", median,
+                Percentile(periods, 0.95), p99, Percentile(periods, 1.0));
+    std::printf("  bare 30 ms sleep, same run:    median %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                sleepMedian, Percentile(referencePeriods, 0.95), sleepP99, Percentile(referencePeriods, 1.0));
+    std::printf("  loop minus sleep: median %+.2f ms, p99 %+.2f ms   [both within 0.5 ms, over >= 2000 frames: %s]\n",
+                median - sleepMedian, p99 - sleepP99,
+                Verdict(std::fabs(median - sleepMedian) <= 0.5 && std::fabs(p99 - sleepP99) <= 0.5 && enoughFrames));
     const double latency95 = Percentile(latencies, 0.95);
     std::printf("command latency, write to first frame that sounds on the target, over %zu commands (%zu not seen)\n",
                 latencies.size(), unseen);
@@ -310,14 +321,16 @@ int Run(const Settings& settings)
                 cpuShare, cpuPerFrame, Verdict(cpuShare <= 2.0));
     std::fflush(stdout);
 
-    // Private bytes over cycles of load, active, play and unload of a 10-material profile.
+    // Private bytes over cycles of load, active, play and unload of a 10-material profile: the
+    // growth over the given cycles, counted from the end of 20 cycles that let the heap settle.
     const std::string game = Chain::kCycleGame;
     const MemoryProbe first = PrivateBytes(backend.Handle(), settings.vornel);
     long long baseline = -1, highest = 0, last = 0;
-    const int settle = std::min(settings.cycles, 20);
-    std::printf("%s over %d cycles of load, active, play, unload (%s): start %.3f MB\n", first.what,
+    const int settle = settings.cycles > 0 ? 20 : 0;
+    const int total = settle + settings.cycles;
+    std::printf("%s over %d + %d cycles of load, active, play, unload (%s): start %.3f MB\n", first.what, settle,
                 settings.cycles, game.c_str(), static_cast<double>(first.bytes) / 1e6);
-    for (int cycle = 1; cycle <= settings.cycles; ++cycle) {
+    for (int cycle = 1; cycle <= total; ++cycle) {
         for (const std::string& text : {"load;" + game, "active;" + game,
                                         "play;K" + std::to_string(cycle % 10), "unload;" + game}) {
             if (!receipts.WaitUntil(++sentCount, 40)) {
@@ -326,7 +339,7 @@ int Run(const Settings& settings)
             }
             ring.Send(text);
         }
-        if (cycle == settle || cycle % 100 == 0 || cycle == settings.cycles) {
+        if (cycle >= settle && ((cycle - settle) % 100 == 0 || cycle == total)) {
             receipts.WaitUntil(sentCount, 0);
             std::this_thread::sleep_for(100ms);
             last = PrivateBytes(backend.Handle(), settings.vornel).bytes;
@@ -338,9 +351,11 @@ int Run(const Settings& settings)
         }
     }
     if (settings.cycles > 0) {
-        const double growth = static_cast<double>(highest - baseline) / 1e6;
-        std::printf("  growth after cycle %d: %.3f MB (highest), %.3f MB (last)   [<= 1 MB: %s]\n", settle, growth,
-                    static_cast<double>(last - baseline) / 1e6, Verdict(growth <= 1.0));
+        const long long growth = highest - baseline;
+        std::printf("  growth over the %d cycles after the first %d: %.1f KB (highest), %.1f KB (last)   "
+                    "[<= 64 KB: %s]\n",
+                    settings.cycles, settle, static_cast<double>(growth) / 1024.0,
+                    static_cast<double>(last - baseline) / 1024.0, Verdict(growth <= 64 * 1024));
     }
 
     backend.Send("3\n");

@@ -227,6 +227,38 @@ std::string CaptureDecoder::Describe(const CapturedFrame& captured) const
     return text;
 }
 
+std::string CaptureDecoder::SoundingLine(const CapturedFrame& captured) const
+{
+    const std::vector<ActuatorLayout>* layout = Layout(captured.deviceId);
+    std::string error;
+    const std::optional<DecodedFrame> frame = layout ? Decode(*layout, captured.bytes, error) : std::nullopt;
+    if (!frame || !frame->Sounds())
+        return std::string();
+    std::vector<std::string> values;
+    for (const DecodedActuator& a : frame->actuators) {
+        double strongest = 0;
+        for (const auto& band : a.amplitudes)
+            for (double v : band)
+                strongest = std::max(strongest, v);
+        for (const DecodedTransient& t : a.transients)
+            strongest = std::max(strongest, t.amplitude);
+        values.push_back(strongest > 0 ? Format("%.2f", strongest) : std::string("."));
+    }
+    // Neighbours of one value are written once with their count: a vest of 48 actuators all
+    // playing one material fits a line.
+    std::string text = std::to_string(captured.ms) + " ms " + captured.deviceId;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t same = 1;
+        while (i + same < values.size() && values[i + same] == values[i])
+            ++same;
+        text += " " + values[i] + (same > 1 ? "x" + std::to_string(same) : std::string());
+        i += same;
+    }
+    if (captured.threw || captured.result != S_OK)
+        text += " (" + (captured.threw ? std::string("threw") : HResultText(captured.result)) + ")";
+    return text + "\n";
+}
+
 bool DecodedFrame::Sounds() const
 {
     for (const DecodedActuator& actuator : actuators) {

@@ -70,6 +70,10 @@ public:
 
     // The text the decoder program prints for one captured frame.
     std::string Describe(const CapturedFrame& frame) const;
+    // One line for a frame that sounds: time, device and the strongest amplitude of each
+    // actuator, bands and transients alike ("." for none, "<value>x<n>" for n neighbours of one
+    // value); empty for any other frame.
+    std::string SoundingLine(const CapturedFrame& frame) const;
 
 private:
     std::unique_ptr<Pellora::HapticRenderer::HMaterialManager> m_registry;

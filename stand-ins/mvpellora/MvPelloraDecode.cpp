@@ -1,7 +1,8 @@
 // Prints a frame capture of the simulated SDK as per-actuator values.
-// Usage: MvPelloraDecode <capture file> [<device set file>]
+// Usage: MvPelloraDecode [--sounding] <capture file> [<device set file>]
 // The device set gives each device's description (default: VORNEL_MVPELLORA_DEVICES, else the
-// built-in wearables). Exit code 0, 1 when a file cannot be read, 2 for a wrong call.
+// built-in wearables). --sounding: only frames that sound, one line each with the strongest
+// amplitude per actuator. Exit code 0, 1 when a file cannot be read, 2 for a wrong call.
 #include "CaptureDecoder.h"
 
 #include <cstdio>
@@ -13,8 +14,13 @@
 
 int main(int argc, char** argv)
 {
+    const bool sounding = argc > 1 && std::string(argv[1]) == "--sounding";
+    if (sounding) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: MvPelloraDecode <capture file> [<device set file>]\n";
+        std::cerr << "usage: MvPelloraDecode [--sounding] <capture file> [<device set file>]\n";
         return 2;
     }
     const char* environmentSet = std::getenv("VORNEL_MVPELLORA_DEVICES");
@@ -45,8 +51,8 @@ int main(int argc, char** argv)
             continue;
         std::optional<MvSim::CapturedFrame> frame = MvSim::ParseCaptureLine(line);
         if (frame)
-            std::cout << decoder.Describe(*frame);
-        else
+            std::cout << (sounding ? decoder.SoundingLine(*frame) : decoder.Describe(*frame));
+        else if (!sounding)
             std::cout << "line " << number << ": not a capture line\n";
     }
     return 0;

@@ -14,6 +14,8 @@ namespace {
 
 const auto kLoaded = std::chrono::steady_clock::now();
 constexpr std::size_t kMaxFramesHeld = 65536;
+// Far beyond any capture a test or a run writes; keeps the arithmetic away from overflow.
+constexpr std::uint64_t kMaxCaptureBytes = std::uint64_t(1) << 50;
 constexpr std::size_t kMaxCallLog = 1 << 20;
 
 // The instance lives in static storage: the teardown below destroys it when the library's statics
@@ -73,6 +75,26 @@ std::string EnvironmentText(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+// A whole decimal number from 0 to most in an environment variable; fallback when it is not set,
+// and with a warning when it is not such a number.
+std::uint64_t EnvironmentCount(const char* name, std::uint64_t most, std::uint64_t fallback)
+{
+    const std::string text = EnvironmentText(name);
+    if (text.empty())
+        return fallback;
+    std::uint64_t value = 0;
+    bool fits = text.size() <= 19;
+    for (char c : text) {
+        fits = fits && c >= '0' && c <= '9';
+        if (fits)
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (fits && value <= most)
+        return value;
+    Warn(std::string(name) + " is not a number from 0 to " + std::to_string(most) + ": " + text + " (ignored)");
+    return fallback;
+}
+
 } // namespace
 
 SimulatedSdk& SimulatedSdk::Instance()
@@ -81,7 +103,7 @@ SimulatedSdk& SimulatedSdk::Instance()
     return *made;
 }
 
-SimulatedSdk::SimulatedSdk() = default;
+SimulatedSdk::SimulatedSdk() : m_framesHeld(kMaxFramesHeld) {}
 
 SimulatedSdk::~SimulatedSdk()
 {
@@ -131,7 +153,9 @@ bool SimulatedSdk::OpenRoot()
         }
     }
     const std::string environmentCapture = EnvironmentText("VORNEL_MVPELLORA_CAPTURE");
-    OpenCaptureFile(environmentCapture.empty() ? set->capture : environmentCapture);
+    OpenCaptureFile(environmentCapture.empty() ? set->capture : environmentCapture,
+                    EnvironmentCount("VORNEL_MVPELLORA_CAPTURE_MAX_BYTES", kMaxCaptureBytes, 0),
+                    static_cast<std::size_t>(EnvironmentCount("VORNEL_MVPELLORA_FRAMES_HELD", kMaxFramesHeld, kMaxFramesHeld)));
 
     // A new root starts a new session: the previous one's scheduled changes and callback go.
     m_thread.Stop();
@@ -303,9 +327,13 @@ std::shared_ptr<SimulatedDevice> SimulatedSdk::FindLocked(const std::string& id)
     return nullptr;
 }
 
-void SimulatedSdk::OpenCaptureFile(const std::string& path)
+void SimulatedSdk::OpenCaptureFile(const std::string& path, std::uint64_t maxBytes, std::size_t framesHeld)
 {
     std::lock_guard<std::mutex> lock(m_captureMutex);
+    m_captureMaxBytes = maxBytes;
+    m_framesHeld = framesHeld;
+    while (m_frames.size() > m_framesHeld)
+        m_frames.pop_front();
     if (path == m_capturePath)
         return;
     if (m_captureFile)
@@ -332,20 +360,45 @@ void SimulatedSdk::Capture(const std::string& id, HRESULT result, bool threw, st
     const std::string line = FormatCaptureLine(frame);
 
     std::lock_guard<std::mutex> lock(m_captureMutex);
-    if (!m_captureFile && !m_capturePath.empty()) {
-        m_captureFile = std::fopen(m_capturePath.c_str(), "ab");
-        if (!m_captureFile) {
-            Warn("cannot open the capture file " + m_capturePath);
-            m_capturePath.clear();
-        }
-    }
+    if (!m_captureFile && !m_capturePath.empty())
+        OpenCaptureLocked("ab");
+    if (m_captureFile && m_captureMaxBytes > 0 && m_captureBytes > 0 && m_captureBytes + line.size() > m_captureMaxBytes)
+        RotateCaptureLocked();
     if (m_captureFile) {
         std::fputs(line.c_str(), m_captureFile);
         std::fflush(m_captureFile); // a test follows the file while the program runs
+        m_captureBytes += line.size();
     }
+    if (m_framesHeld == 0)
+        return;
     m_frames.push_back(std::move(frame));
-    if (m_frames.size() > kMaxFramesHeld)
+    while (m_frames.size() > m_framesHeld)
         m_frames.pop_front();
+}
+
+void SimulatedSdk::OpenCaptureLocked(const char* mode)
+{
+    m_captureFile = std::fopen(m_capturePath.c_str(), mode);
+    if (!m_captureFile) {
+        Warn("cannot open the capture file " + m_capturePath);
+        m_capturePath.clear();
+        return;
+    }
+    // A file appended to may hold an earlier run's frames: they count towards its size (one too
+    // large to tell is taken as full).
+    std::fseek(m_captureFile, 0, SEEK_END);
+    const long size = std::ftell(m_captureFile);
+    m_captureBytes = size >= 0 ? static_cast<std::uint64_t>(size) : kMaxCaptureBytes;
+}
+
+void SimulatedSdk::RotateCaptureLocked()
+{
+    std::fclose(m_captureFile);
+    m_captureFile = nullptr;
+    const std::string previous = m_capturePath + ".1";
+    std::remove(previous.c_str());
+    // A file that cannot be moved (held open elsewhere) starts again empty: the bound holds.
+    OpenCaptureLocked(std::rename(m_capturePath.c_str(), previous.c_str()) == 0 ? "ab" : "wb");
 }
 
 void SimulatedSdk::LogCall(const std::string& line)

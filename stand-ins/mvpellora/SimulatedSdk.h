@@ -9,6 +9,7 @@
 #include "SdkThread.h"
 #include "SimulatedDevice.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -80,7 +81,12 @@ private:
     void Apply(const std::vector<std::string>& ids, Change change);
     // Runs the changes armed for a root call, on the caller's thread.
     void RunDuring(During during);
-    void OpenCaptureFile(const std::string& path);
+    // The capture file (opened by the first frame), the size at which it is moved to "<path>.1"
+    // (0: never) and how many recent frames are kept in memory.
+    void OpenCaptureFile(const std::string& path, std::uint64_t maxBytes, std::size_t framesHeld);
+    // Need m_captureMutex.
+    void OpenCaptureLocked(const char* mode);
+    void RotateCaptureLocked();
 
     std::mutex m_mutex;
     std::string m_dllPath;
@@ -97,8 +103,11 @@ private:
 
     std::mutex m_captureMutex;
     std::deque<CapturedFrame> m_frames;
+    std::size_t m_framesHeld = 0;
     std::FILE* m_captureFile = nullptr;
     std::string m_capturePath;
+    std::uint64_t m_captureBytes = 0; // in the open file
+    std::uint64_t m_captureMaxBytes = 0;
 };
 
 } // namespace MvSim

@@ -55,7 +55,7 @@ MVSIM_API int MvSimSetSendFrame(const char* id, std::int32_t result, int throws)
 // Changes the HRESULT of GetDevices (negative: fails, the list untouched). 0, -3 no root.
 MVSIM_API int MvSimSetGetDevicesResult(std::int32_t result);
 
-// Number of frames held in memory (the most recent 65536).
+// Number of frames held in memory (the most recent 65536, or VORNEL_MVPELLORA_FRAMES_HELD).
 MVSIM_API int MvSimCapturedFrames(void);
 // Copies frame `index` (0 = oldest held): its record into info and up to byteCapacity bytes into
 // bytes (may be null). The frame's size, or -1 for no such frame or a null info.

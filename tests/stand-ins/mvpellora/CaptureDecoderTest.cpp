@@ -54,8 +54,8 @@ TEST(CaptureLine, RefusesWhatIsNotALine)
 
 // A device of one body part whose cell (0, 0) plays the samples of the frame format's worked
 // example; the engine builds the frame and the decoder must give the quantised values back.
-class DecoderTest : public ::testing::Test {
-protected:
+class EngineFrames {
+public:
     DeviceSet OneDevice(const nlohmann::json& part)
     {
         DeviceSet set;
@@ -66,21 +66,27 @@ protected:
     }
 
     Bytes EngineFrame(const DeviceSet& set, const std::vector<std::int32_t>& ids,
-                      const std::vector<double>& transient = {})
+                      const std::vector<double>& transient = {}, const std::vector<double>& amplitudes = {0.5, 1.0},
+                      const std::vector<std::pair<int, int>>& cells = {{0, 0}})
     {
         m_trees.AddDevice(set.devices[0].description.c_str());
-        Actuator& cell = *m_trees.FindBodyPartActuators(VibrationTree, ids[0])->GetCell(0, 0);
-        cell.m_temporalStep = 0.03;
-        cell.MergeRendered({0.5, 1.0}, AmplitudeBuffer);
-        cell.MergeRendered({175.0, 300.0}, FrequencyBuffer);
-        if (!transient.empty())
-            cell.MergeRendered(transient, TransientBuffer);
+        for (const auto& [row, column] : cells) {
+            Actuator& cell = *m_trees.FindBodyPartActuators(VibrationTree, ids[0])->GetCell(row, column);
+            cell.m_temporalStep = 0.03;
+            cell.MergeRendered(amplitudes, AmplitudeBuffer);
+            cell.MergeRendered({175.0, 300.0}, FrequencyBuffer);
+            if (!transient.empty())
+                cell.MergeRendered(transient, TransientBuffer);
+        }
         return BuildHapticFrame(ids, m_trees);
     }
 
+private:
     HMaterialManager m_registry;
     BodyTreeManager m_trees{m_registry};
 };
+
+class DecoderTest : public ::testing::Test, public EngineFrames {};
 
 TEST_F(DecoderTest, WorkedExampleDescribedExactly)
 {
@@ -136,6 +142,47 @@ TEST_F(DecoderTest, GridOfBandsAndTransientsInFrameOrder)
     longer.push_back(0);
     EXPECT_FALSE(CaptureDecoder::Decode(*layout, longer, error));
     EXPECT_NE(error.find("bytes where the layout takes"), std::string::npos) << error;
+}
+
+// What the frames view of the run script shows: a line only for a frame that sounds, with the
+// strongest amplitude of each actuator, a transient's too.
+TEST(SoundingLine, StrongestAmplitudePerActuatorOfFramesThatSound)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> amplitudes; // cell (0, 0) of a 2 x 2 grid, two bands of two points
+        std::vector<double> transient;
+        HRESULT result;
+        const char* line;
+        std::vector<std::pair<int, int>> cells = {{0, 0}}; // (row, column) of the cells that play
+    };
+    const Case cases[] = {
+        {"bands", {0.5, 1.0}, {}, S_OK, "90 ms dev 1.00 .x3\n"},
+        {"transient strongest", {0.0, 0.25}, {0.02, 0.8, 100.0, 0.0}, S_OK, "90 ms dev 0.79 .x3\n"},
+        {"transient alone", {0.0, 0.0}, {0.02, 0.8, 100.0, 0.0}, S_OK, "90 ms dev 0.79 .x3\n"},
+        {"silent", {0.0, 0.0}, {}, S_OK, ""},
+        {"refused", {0.5, 0.0}, {}, E_FAIL, "90 ms dev 0.49 .x3 (0x80004005)\n"},
+        {"runs of one value", {0.5, 1.0}, {}, S_OK, "90 ms dev 1.00x2 . 1.00\n", {{0, 0}, {0, 1}, {1, 1}}},
+        {"last alone", {0.5, 1.0}, {}, S_OK, "90 ms dev .x3 1.00\n", {{1, 1}}},
+    };
+    for (const Case& c : cases) {
+        EngineFrames engine;
+        const DeviceSet set = engine.OneDevice(BodyPartJson(340, 2, 2, 2, 2, 2));
+        CapturedFrame frame;
+        frame.ms = 90;
+        frame.deviceId = "dev";
+        frame.result = c.result;
+        frame.bytes = engine.EngineFrame(set, {340}, c.transient, c.amplitudes, c.cells);
+        const CaptureDecoder decoder(set);
+        EXPECT_EQ(decoder.SoundingLine(frame), c.line) << c.what;
+
+        // Frames that cannot be read have no line: the full decode shows why.
+        frame.bytes.push_back(0);
+        EXPECT_EQ(decoder.SoundingLine(frame), "") << c.what;
+        frame.bytes.pop_back();
+        frame.deviceId = "other";
+        EXPECT_EQ(decoder.SoundingLine(frame), "") << c.what;
+    }
 }
 
 } // namespace

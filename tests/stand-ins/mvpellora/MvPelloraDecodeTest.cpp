@@ -47,6 +47,21 @@ TEST(MvPelloraDecode, PrintsEachFrameOfACaptureFile)
     const ProgramRun missing = RunProgram(program, {folder.Path() + "/none.txt"});
     EXPECT_EQ(missing.exitCode, 1) << missing.output;
     EXPECT_EQ(RunProgram(program, {}).exitCode, 2);
+    EXPECT_EQ(RunProgram(program, {"--sounding"}).exitCode, 2);
+
+    // --sounding: one line per frame that sounds, nothing for the silent one or the garbage.
+    Pellora::HapticRenderer::Actuator& cell =
+        *trees.FindBodyPartActuators(Pellora::HapticRenderer::VibrationTree, 359)->GetCell(0, 0);
+    cell.m_temporalStep = 0.03;
+    cell.MergeRendered({1.0, 0.0}, Pellora::HapticRenderer::AmplitudeBuffer);
+    MvSim::CapturedFrame sounding = frame;
+    sounding.ms = 66;
+    sounding.bytes = Pellora::HapticRenderer::BuildHapticFrame(std::vector<std::int32_t>{359}, trees);
+    WriteTextFile(capture, MvSim::FormatCaptureLine(frame) + "garbage\n" + MvSim::FormatCaptureLine(sounding));
+    run = RunProgram(program, {"--sounding", capture});
+    run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "66 ms headband 1.00 .x7\n");
 }
 
 } // namespace

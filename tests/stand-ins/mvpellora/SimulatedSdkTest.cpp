@@ -109,6 +109,8 @@ protected:
     // No outside set unless a test names one.
     ScopedEnvironment m_devicesVariable{"VORNEL_MVPELLORA_DEVICES", ""};
     ScopedEnvironment m_captureVariable{"VORNEL_MVPELLORA_CAPTURE", ""};
+    ScopedEnvironment m_captureSizeVariable{"VORNEL_MVPELLORA_CAPTURE_MAX_BYTES", ""};
+    ScopedEnvironment m_framesHeldVariable{"VORNEL_MVPELLORA_FRAMES_HELD", ""};
     std::unique_ptr<Library> m_library;
     GetMvPelloraFunction m_getMvPellora = nullptr;
     SetDLLPathFunction m_setDllPath = nullptr;
@@ -232,6 +234,96 @@ TEST_F(SimulatedSdk, ScriptedAnswersAndEveryFrameCaptured)
     EXPECT_EQ(root->GetDevices(list), E_FAIL);
     EXPECT_EQ(list.size(), 1u);
     EXPECT_FALSE(list[0]);
+}
+
+TEST_F(SimulatedSdk, FramesHeldInMemoryAreASettingTheFileGetsEveryFrame)
+{
+    TempFolder folder("held");
+    const std::string capturePath = folder.Path() + "/frames.txt";
+    ScopedEnvironment capture("VORNEL_MVPELLORA_CAPTURE", capturePath);
+    const std::string set = R"({"devices": [{"id": "ok", "builtin": "headband"}]})";
+    struct Case {
+        const char* setting;
+        std::size_t held; // of five frames sent
+    };
+    // Anything but a whole number up to the most held (65536) keeps the most.
+    const Case cases[] = {{"2", 2}, {"0", 0}, {"65536", 5}, {"", 5}, {"65537", 5}, {"-1", 5}, {"2x", 5}, {" 2", 5},
+                          {"99999999999999999999999", 5}};
+    std::size_t lines = 0;
+    for (const Case& c : cases) {
+        ScopedEnvironment held("VORNEL_MVPELLORA_FRAMES_HELD", c.setting);
+        m_control.MvSimReset();
+        ASSERT_EQ(m_control.MvSimDeclareDevices(set.c_str()), 0);
+        auto root = Open();
+        ASSERT_TRUE(root) << c.setting;
+        for (std::uint8_t i = 0; i < 5; ++i)
+            EXPECT_EQ(Find(*root, "ok")->GetHapticDevice()->SendFrame({i}), S_OK);
+        const std::vector<MvSimControl::Frame> frames = m_control.Frames();
+        ASSERT_EQ(frames.size(), c.held) << c.setting;
+        if (!frames.empty()) {
+            EXPECT_EQ(frames.back().bytes, std::vector<std::uint8_t>{4}) << "the most recent are kept";
+        }
+        lines += 5;
+        const std::string file = ReadTextFile(capturePath);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')), lines) << c.setting;
+    }
+
+    // Lowered while frames are held: the oldest go at the next root.
+    m_control.MvSimReset();
+    ASSERT_EQ(m_control.MvSimDeclareDevices(set.c_str()), 0);
+    auto root = Open();
+    for (std::uint8_t i = 0; i < 5; ++i)
+        Find(*root, "ok")->GetHapticDevice()->SendFrame({i});
+    ScopedEnvironment held("VORNEL_MVPELLORA_FRAMES_HELD", "1");
+    root = Open();
+    const std::vector<MvSimControl::Frame> frames = m_control.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes, std::vector<std::uint8_t>{4});
+}
+
+TEST_F(SimulatedSdk, CaptureFileMovesAsideAtItsSizeKeepingOnePrevious)
+{
+    TempFolder folder("rotate");
+    const std::string current = folder.Path() + "/frames.txt";
+    const std::string previous = current + ".1";
+    const std::string earlier = std::string(40, 'x') + "\n"; // an earlier run's capture
+    WriteTextFile(current, earlier);
+    WriteTextFile(previous, "older than that\n");
+    ScopedEnvironment capture("VORNEL_MVPELLORA_CAPTURE", current);
+    ScopedEnvironment size("VORNEL_MVPELLORA_CAPTURE_MAX_BYTES", "64");
+    ASSERT_EQ(m_control.MvSimDeclareDevices(R"({"devices": [{"id": "ok", "builtin": "headband"}]})"), 0);
+    auto root = Open();
+    const auto device = Find(*root, "ok")->GetHapticDevice();
+
+    // Lines of about 30 bytes: two to a file. The two files always end the whole stream.
+    std::string stream = earlier;
+    for (std::uint8_t i = 0; i < 12; ++i) {
+        const std::uint8_t b = static_cast<std::uint8_t>(i * 0x11);
+        ASSERT_EQ(device->SendFrame({b, b, b, b}), S_OK);
+        const MvSimControl::Frame frame = m_control.Frames().back();
+        const std::string line = std::to_string(frame.ms) + "\tok\t0x00000000\t" + std::string(8, "0123456789AB"[i]) + "\n";
+        stream += line;
+        const std::string now = ReadTextFile(current);
+        const std::string before = ReadTextFile(previous);
+        EXPECT_LE(now.size(), 64u) << int(i);
+        EXPECT_LE(before.size(), 64u) << int(i);
+        ASSERT_GE(now.size(), line.size());
+        EXPECT_EQ(now.substr(now.size() - line.size()), line) << int(i);
+        const std::string both = before + now;
+        ASSERT_LE(both.size(), stream.size());
+        EXPECT_EQ(stream.compare(stream.size() - both.size(), both.size(), both), 0) << int(i) << ": " << both;
+    }
+    EXPECT_EQ((ReadTextFile(previous) + ReadTextFile(current)).find(earlier), std::string::npos);
+    EXPECT_EQ(ReadTextFile(previous).find("older"), std::string::npos);
+    EXPECT_EQ(m_control.Frames().size(), 12u) << "frames in memory do not rotate";
+
+    // A line longer than the size is still written, alone in a file of its own.
+    ASSERT_EQ(device->SendFrame(std::vector<std::uint8_t>(40, 0xEE)), S_OK);
+    const std::string alone = ReadTextFile(current);
+    EXPECT_EQ(std::count(alone.begin(), alone.end(), '\n'), 1) << alone;
+    EXPECT_NE(alone.find(std::string(80, 'E')), std::string::npos);
+    ASSERT_EQ(device->SendFrame({1}), S_OK);
+    EXPECT_EQ(ReadTextFile(previous), alone);
 }
 
 TEST_F(SimulatedSdk, TimedChangesComeOnTheSdkThreadCountedFromRegistration)
