@@ -117,7 +117,15 @@ bool DebugLoop::ChooseGameName(std::string& name)
 void DebugLoop::GenerateHapticFolderFromListenedCommands()
 {
     m_out << '\n' << kStarLine << "\n Haptic Folder generating\n" << kStarLine << "\n\n";
-    const std::vector<std::string> ids = m_engine->RecordedEvents();
+    std::vector<std::string> ids;
+    for (const std::string& id : m_engine->RecordedEvents()) {
+        // An id the game's own text could never match again is left out of the profile.
+        if (IsPlayableCommandId(id))
+            ids.push_back(id);
+        else
+            m_out << "No entry for the \"" << id << "\" command: only ASCII command ids can be played from a "
+                     "profile." << std::endl;
+    }
     if (ids.empty()) {
         m_out << "Error: no haptic event recorded." << std::endl;
         return;

@@ -156,4 +156,9 @@ bool IsSafeGameFolderName(const std::string& name)
     return name.empty() || IsSafeFileName(name);
 }
 
+bool IsPlayableCommandId(const std::string& id)
+{
+    return std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
+}
+
 } // namespace Vornel

@@ -44,4 +44,10 @@ bool IsSafeFileName(const std::string& name);
 // like any other name.
 bool IsSafeGameFolderName(const std::string& name);
 
+// Whether a recorded command id can be written to a configuration and played back by the same
+// text: only ASCII. The configuration is UTF-8 and matched byte for byte, while the game's texts
+// keep the low byte of each UTF-16 unit and material files are named through the ANSI code page,
+// so an id with any other byte never finds its entry or its material.
+bool IsPlayableCommandId(const std::string& id);
+
 } // namespace Vornel

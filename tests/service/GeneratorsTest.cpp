@@ -197,15 +197,35 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
             << id << "\n" << out;
     EXPECT_NE(out.find("Jump.haps genereted, linked to the \"dir\\Jump.wav\" command.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("End.haps genereted, linked to the \"End.\" command.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("caf\xE9.haps genereted"), std::string::npos) << out;
+    // The game's text "caf\u00E9" arrives as the byte 0xE9, which no UTF-8 configuration entry and no
+    // material named through the ANSI code page would match again: left out, and said so at once.
+    EXPECT_NE(out.find(kStars + "\n\nNo entry for the \"caf\xE9\" command: only ASCII command ids can be played "
+                       "from a profile.\n.. Deleted from game list"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("caf\xE9.haps"), std::string::npos) << out;
 
     const nlohmann::json config = nlohmann::json::parse(ReadFile(Folder("Safe") / "haptic.config"));
-    EXPECT_EQ(config["ExternalCommands"].size(), 7u) << "the configuration lists every recorded id";
+    Strings written;
+    for (const nlohmann::json& command : config["ExternalCommands"])
+        written.push_back(command["External_Command_ID"].get<std::string>());
+    EXPECT_EQ(written, (Strings{"CON", "x:y", ".haps", "dir\\Jump.wav", "Gam ", "End."}))
+        << "every recorded id but the one that could not be played back";
     const auto count = [](const fs::path& folder) {
         return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
     };
-    EXPECT_EQ(count(Folder("Safe")), 4) << "haptic.config, Jump.haps, End.haps and the one of caf\\xE9";
+    EXPECT_EQ(count(Folder("Safe")), 3) << "haptic.config, Jump.haps and End.haps";
     EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1) << "only the chosen game's folder";
+
+    // With no playable id at all, nothing is generated and recording goes on.
+    Record({"play;caf\xE9", "load;Other"});
+    const std::string none = RunMenu("2\n3\n");
+    EXPECT_NE(none.find("No entry for the \"caf\xE9\" command: only ASCII command ids can be played from a "
+                        "profile.\nError: no haptic event recorded.\n"),
+              std::string::npos)
+        << none;
+    EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1);
+    EXPECT_TRUE(engine_.IsRecording());
 }
 
 TEST_F(GeneratorsTest, EndOfInputAtAPromptEndsTheGeneratorWithoutWriting)

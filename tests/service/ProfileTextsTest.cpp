@@ -124,4 +124,13 @@ TEST(SafeNames, OneRuleForFoldersAndFiles)
     EXPECT_FALSE(Vornel::IsSafeFileName(""));
 }
 
+TEST(SafeNames, OnlyAsciiCommandIdsArePlayable)
+{
+    for (const std::string id : {"Jump", "Shoot_OFF", "", "a b;c", "dir\\x.wav", "tab\t", "del\x7F"})
+        EXPECT_TRUE(Vornel::IsPlayableCommandId(id)) << id;
+    // "caf\u00E9" narrowed to one byte, the same word in UTF-8, and a low byte of a wider unit.
+    for (const std::string id : {"caf\xE9", "na\xC3\xAFve", "\x80", "x\xFF"})
+        EXPECT_FALSE(Vornel::IsPlayableCommandId(id)) << id;
+}
+
 } // namespace
