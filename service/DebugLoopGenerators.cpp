@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::streamsize kDiscardedLineMax = 1000;
 
-bool HasSeparator(const std::string& name)
-{
-    return name.find_first_of("/\\") != std::string::npos;
-}
-
 // Creates a game's folder; false, after saying why, when it exists already or cannot be made.
 bool CreateNewFolder(std::ostream& out, const std::string& folder, const char* existsMessage)
 {
@@ -68,7 +63,8 @@ bool DebugLoop::ReadGameName(const std::string& takenMessage, bool refuseEmpty, 
     m_in.ignore(kDiscardedLineMax, '\n');
     std::string line;
     while (std::getline(m_in, line)) {
-        if ((refuseEmpty && line.empty()) || HasSeparator(line))
+        // Besides '/' and '\\', every name Windows would change or take for a device.
+        if ((refuseEmpty && line.empty()) || !IsSafeGameFolderName(line))
             m_out << "Invalid name. Please enter a name again:" << std::endl;
         else if (PathExists(m_root + line))
             m_out << takenMessage << std::endl;
@@ -121,7 +117,15 @@ bool DebugLoop::ChooseGameName(std::string& name)
 void DebugLoop::GenerateHapticFolderFromListenedCommands()
 {
     m_out << '\n' << kStarLine << "\n Haptic Folder generating\n" << kStarLine << "\n\n";
-    const std::vector<std::string> ids = m_engine->RecordedEvents();
+    std::vector<std::string> ids;
+    for (const std::string& id : m_engine->RecordedEvents()) {
+        // An id the game's own text could never match again is left out of the profile.
+        if (IsPlayableCommandId(id))
+            ids.push_back(id);
+        else
+            m_out << "No entry for the \"" << id << "\" command: only ASCII command ids can be played from a "
+                     "profile." << std::endl;
+    }
     if (ids.empty()) {
         m_out << "Error: no haptic event recorded." << std::endl;
         return;
@@ -150,7 +154,7 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
             continue;
         const std::string base = GetFileBaseName(id);
         // Command ids come from the ring: a name Windows would not take as a plain file gets none.
-        if (!IsSafeMaterialFileBase(base)) {
+        if (!IsSafeFileName(base)) {
             m_out << "No haptic file for the \"" << id << "\" command: its name cannot be used as a file name."
                   << std::endl;
             continue;

@@ -121,38 +121,44 @@ std::string Upper(std::string text)
     return text;
 }
 
-bool IsReservedDeviceName(const std::string& base)
+bool IsReservedDeviceName(const std::string& name)
 {
     // Windows takes "NUL.txt" and "CON " for the devices as well.
-    std::string stem = Upper(base.substr(0, base.find('.')));
+    std::string stem = Upper(name.substr(0, name.find('.')));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     static const std::array<const char*, 4> plain = {"CON", "PRN", "AUX", "NUL"};
     if (std::find(plain.begin(), plain.end(), stem) != plain.end())
         return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)
-        && std::isdigit(static_cast<unsigned char>(stem[3]));
+    if (stem.size() != 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0))
+        return false;
+    // The superscripts one, two and three of the ANSI code page count as digits here too.
+    const auto number = static_cast<unsigned char>(stem[3]);
+    return std::isdigit(number) || number == 0xB9 || number == 0xB2 || number == 0xB3;
 }
 
 } // namespace
 
-bool IsSafeGameFolderName(const std::string& name)
+bool IsSafeFileName(const std::string& name)
 {
-    if (name == "." || name == "..")
-        return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return c == '/' || c == '\\' || c == ':' || IsControl(c); });
-}
-
-bool IsSafeMaterialFileBase(const std::string& base)
-{
-    if (base.empty() || base.back() == '.' || base.back() == ' ')
+    // Windows drops a trailing dot or blank, so the entry made would not bear the name asked for.
+    if (name.empty() || name.back() == '.' || name.back() == ' ')
         return false;
     const std::string refused = "<>:\"/\\|?*";
-    if (std::any_of(base.begin(), base.end(),
+    if (std::any_of(name.begin(), name.end(),
                     [&](char c) { return IsControl(c) || refused.find(c) != std::string::npos; }))
         return false;
-    return !IsReservedDeviceName(base);
+    return !IsReservedDeviceName(name);
+}
+
+bool IsSafeGameFolderName(const std::string& name)
+{
+    return name.empty() || IsSafeFileName(name);
+}
+
+bool IsPlayableCommandId(const std::string& id)
+{
+    return std::none_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
 }
 
 } // namespace Vornel

@@ -31,14 +31,23 @@ std::string GetFileBaseName(std::string path);
 // The text after the last '_' of an id, or nothing when it has none.
 std::string CommandSuffix(const std::string& id);
 
-// Whether a recorded game name can name a folder of its own under the profile root: not "." or
-// "..", no '/', '\\', ':' or control character. An empty name names the root itself and is left
-// to the existence check like any other name.
+// The one rule for the names the generators give folders and material files (the base before
+// ".haps"): whether Windows makes an ordinary entry of exactly that name. Not empty, no character
+// Windows refuses in names (< > : " / \ | ? *) nor control character, no trailing dot or blank
+// (Windows drops them), and not a device name (CON, PRN, AUX, NUL, COM and LPT followed by a digit
+// or by the ANSI code page's superscript one, two or three; any case), whatever follows its first
+// dot.
+bool IsSafeFileName(const std::string& name);
+
+// Whether a recorded or typed game name can name a folder of its own under the profile root: the
+// rule above, except that an empty name names the root itself and is left to the existence check
+// like any other name.
 bool IsSafeGameFolderName(const std::string& name);
 
-// Whether base + ".haps" names an ordinary file in the game folder on Windows: not empty, no
-// character Windows refuses in names (':' among them) nor control character, no trailing dot or
-// blank, and not a reserved device name (CON, NUL, COM1, ...), whatever follows its first dot.
-bool IsSafeMaterialFileBase(const std::string& base);
+// Whether a recorded command id can be written to a configuration and played back by the same
+// text: only ASCII. The configuration is UTF-8 and matched byte for byte, while the game's texts
+// keep the low byte of each UTF-16 unit and material files are named through the ANSI code page,
+// so an id with any other byte never finds its entry or its material.
+bool IsPlayableCommandId(const std::string& id);
 
 } // namespace Vornel

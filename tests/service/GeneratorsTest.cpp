@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -129,41 +130,102 @@ TEST_F(GeneratorsTest, CustomNamesAreAskedUntilFreeWithoutSwallowingALine)
     EXPECT_TRUE(fs::exists(Folder("Other") / "haptic.config"));
     EXPECT_FALSE(fs::exists(Folder("Offered")));
 
-    // A typed NUL would make the folder made differ from the name checked: no folder at all.
+    // A typed NUL would make the folder made differ from the name checked: refused as it is typed.
     Record({"play;Jump"});
-    const std::string nul = RunMenu("2\n" + std::string("Cut\0Name\n", 9) + "3\n");
-    EXPECT_NE(nul.find("Generating files...\nError: Unable to create file\n"), std::string::npos) << nul;
+    const std::string nul = RunMenu("2\n" + std::string("Cut\0Name\n", 9) + "Later\n1\n3\n");
+    EXPECT_NE(nul.find("Invalid name. Please enter a name again:\nName correctly set.\nGenerating files...\n"),
+              std::string::npos)
+        << nul;
     EXPECT_FALSE(fs::exists(Folder("Cut")));
-    EXPECT_TRUE(engine_.IsRecording());
+    EXPECT_TRUE(fs::exists(Folder("Later") / "Jump.haps"));
+}
+
+// Typed names go by the same rule as recorded ones: a name Windows would rewrite or take for a
+// device is asked again, and no folder is made for it, not even under the name Windows would make.
+TEST_F(GeneratorsTest, TypedNamesThatWindowsWouldChangeAreAskedAgain)
+{
+    const Strings refused = {"Game.", "Gam ", "...", "COM\xB9", "lpt\xB2.x", "con", "NUL.txt", "COM1", "a|b",
+                             "q?", "s*", "<a>", "\"q\"", "C:x", "tab\t"};
+    std::string typed;
+    std::string asked;
+    for (const std::string& name : refused) {
+        typed += name + "\n";
+        asked += "Invalid name. Please enter a name again:\n";
+    }
+    Record({"play;Jump"});
+    const std::string out = RunMenu("2\n" + typed + "Game\n1\n3\n");
+    EXPECT_NE(out.find("are forbiden characters.\n" + asked + "Name correctly set.\nGenerating files...\n"),
+              std::string::npos)
+        << out;
+
+    // The custom name asked after the recorded candidates.
+    Record({"play;Jump", "load;Offered"});
+    const std::string custom = RunMenu("2\n1\nAux\nPlayed \nOther\n1\n3\n");
+    EXPECT_NE(custom.find("are forbiden characters.\nInvalid name. Please enter a name again:\n"
+                          "Invalid name. Please enter a name again:\nName correctly set.\n"),
+              std::string::npos)
+        << custom;
+
+    Strings made;
+    for (const auto& entry : fs::directory_iterator(temp_.Path() / "HapticFolders"))
+        made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (Strings{"Game", "Other"}));
+    EXPECT_TRUE(fs::exists(Folder("Game") / "Jump.haps"));
 }
 
 TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
 {
-    Record({"load;..", "load;a:b", "load;tab\tname", "load;Safe", "play;CON", "play;x:y", "play;.haps",
-            "play;dir\\Jump.wav", "play;caf\xE9"});
+    Record({"load;..", "load;a:b", "load;tab\tname", "load;Game.", "load;Gam ", "load;COM\xB9", "load;Safe",
+            "play;CON", "play;x:y", "play;.haps", "play;dir\\Jump.wav", "play;caf\xE9", "play;Gam ",
+            "play;End."});
     const std::string out = RunMenu("2\n0\n1\n3\n");
     EXPECT_NE(out.find(".. Deleted from game list : name cannot be used as a folder name"
                        "a:b Deleted from game list : name cannot be used as a folder name"
                        "tab\tname Deleted from game list : name cannot be used as a folder name"
+                       "Game. Deleted from game list : name cannot be used as a folder name"
+                       "Gam  Deleted from game list : name cannot be used as a folder name"
+                       "COM\xB9 Deleted from game list : name cannot be used as a folder name"
                        " Please choose your game name."),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("0 - Safe\n1 - Enter a custom name instead\n"), std::string::npos) << out;
-    for (const char* id : {"CON", "x:y", ".haps"})
+    for (const char* id : {"CON", "x:y", ".haps", "Gam "})
         EXPECT_NE(out.find("No haptic file for the \"" + std::string(id) + "\" command: its name cannot be used as "
                            "a file name.\n"),
                   std::string::npos)
             << id << "\n" << out;
     EXPECT_NE(out.find("Jump.haps genereted, linked to the \"dir\\Jump.wav\" command.\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("caf\xE9.haps genereted"), std::string::npos) << out;
+    EXPECT_NE(out.find("End.haps genereted, linked to the \"End.\" command.\n"), std::string::npos) << out;
+    // The game's text "caf\u00E9" arrives as the byte 0xE9, which no UTF-8 configuration entry and no
+    // material named through the ANSI code page would match again: left out, and said so at once.
+    EXPECT_NE(out.find(kStars + "\n\nNo entry for the \"caf\xE9\" command: only ASCII command ids can be played "
+                       "from a profile.\n.. Deleted from game list"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("caf\xE9.haps"), std::string::npos) << out;
 
     const nlohmann::json config = nlohmann::json::parse(ReadFile(Folder("Safe") / "haptic.config"));
-    EXPECT_EQ(config["ExternalCommands"].size(), 5u) << "the configuration lists every recorded id";
+    Strings written;
+    for (const nlohmann::json& command : config["ExternalCommands"])
+        written.push_back(command["External_Command_ID"].get<std::string>());
+    EXPECT_EQ(written, (Strings{"CON", "x:y", ".haps", "dir\\Jump.wav", "Gam ", "End."}))
+        << "every recorded id but the one that could not be played back";
     const auto count = [](const fs::path& folder) {
         return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
     };
-    EXPECT_EQ(count(Folder("Safe")), 3) << "haptic.config, Jump.haps and the one of caf\\xE9";
+    EXPECT_EQ(count(Folder("Safe")), 3) << "haptic.config, Jump.haps and End.haps";
     EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1) << "only the chosen game's folder";
+
+    // With no playable id at all, nothing is generated and recording goes on.
+    Record({"play;caf\xE9", "load;Other"});
+    const std::string none = RunMenu("2\n3\n");
+    EXPECT_NE(none.find("No entry for the \"caf\xE9\" command: only ASCII command ids can be played from a "
+                        "profile.\nError: no haptic event recorded.\n"),
+              std::string::npos)
+        << none;
+    EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1);
+    EXPECT_TRUE(engine_.IsRecording());
 }
 
 TEST_F(GeneratorsTest, EndOfInputAtAPromptEndsTheGeneratorWithoutWriting)

@@ -92,24 +92,45 @@ TEST(GetFileBaseName, DropsFoldersThenTheLastExtension)
         EXPECT_EQ(Vornel::GetFileBaseName(c.first), c.second) << c.first;
 }
 
-TEST(SafeNames, GameFolderNames)
+// One rule for game folders and material files: every name Windows would rewrite (a trailing dot
+// or blank dropped) or take for a device is refused, whichever of the two it is meant to name.
+TEST(SafeNames, OneRuleForFoldersAndFiles)
 {
-    // An empty name is the profile root itself: left to the existence check like any other name.
-    for (const std::string good : {"GameA", "My Game", "caf\xE9", "a.b", "...", ""})
-        EXPECT_TRUE(Vornel::IsSafeGameFolderName(good)) << good;
-    for (const std::string& bad : {std::string("."), std::string(".."), std::string("a/b"),
-                                  std::string("a\\b"), std::string("C:x"), std::string("a\0b", 3),
-                                  std::string("tab\t"), std::string("del\x7F")})
-        EXPECT_FALSE(Vornel::IsSafeGameFolderName(bad)) << bad;
+    const std::pair<std::string, bool> cases[] = {
+        // Ordinary names, also with dots, blanks and ANSI letters inside.
+        {"GameA", true}, {"My Game", true}, {"Shoot_ON", true}, {"caf\xE9", true}, {"a.b", true},
+        {"x..y", true}, {" lead", true}, {"CONSOLE", true}, {"COM", true}, {"NULL", true}, {"LPTX", true},
+        {"COM10", true}, {"x.CON", true}, {"COMa", true}, {"COM\xB4", true}, {"LPT\xBC", true},
+        // What Windows drops from the end.
+        {"Game.", false}, {"Gam ", false}, {"end. ", false}, {".", false}, {"..", false}, {"...", false},
+        // Characters Windows refuses, and control characters.
+        {"a<b", false}, {"a>b", false}, {"a:b", false}, {"C:x", false}, {"q\"q", false}, {"a/b", false},
+        {"a\\b", false}, {"p|q", false}, {"q?", false}, {"s*", false}, {std::string("a\0b", 3), false},
+        {"tab\t", false}, {"bell\a", false}, {"del\x7F", false},
+        // Devices, in any case, with or without an extension or trailing blanks before it.
+        {"CON", false}, {"con", false}, {"Prn", false}, {"aux.a", false}, {"Nul", false}, {"NUL.txt", false},
+        {"NUL .txt", false}, {"COM1", false}, {"com9.haps", false}, {"lpt9", false}, {"LPT1.x.y", false},
+        {"COM0", false}, {"PRN ", false},
+        // COM and LPT with the superscripts one, two and three of the ANSI code page.
+        {"COM\xB9", false}, {"com\xB2", false}, {"COM\xB3.txt", false}, {"LPT\xB9", false},
+        {"lpt\xB2.haps", false}, {"LPT\xB3", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Vornel::IsSafeFileName(c.first), c.second) << c.first;
+        EXPECT_EQ(Vornel::IsSafeGameFolderName(c.first), c.second) << c.first;
+    }
+    // Only for a game: the empty name is the profile root itself, left to the existence check.
+    EXPECT_TRUE(Vornel::IsSafeGameFolderName(""));
+    EXPECT_FALSE(Vornel::IsSafeFileName(""));
 }
 
-TEST(SafeNames, MaterialFileBases)
+TEST(SafeNames, OnlyAsciiCommandIdsArePlayable)
 {
-    for (const std::string good : {"Jump", "Shoot_ON", "CONSOLE", "COM", "NULL", "LPTX", "x.CON"})
-        EXPECT_TRUE(Vornel::IsSafeMaterialFileBase(good)) << good;
-    for (const std::string bad : {"", "a:b", "CON", "con", "Nul", "aux.a", "COM1", "lpt9", "PRN ", "end.", "end ",
-                                  "q?", "s*", "p|q", "<a>", "\"q\"", "bell\a"})
-        EXPECT_FALSE(Vornel::IsSafeMaterialFileBase(bad)) << bad;
+    for (const std::string id : {"Jump", "Shoot_OFF", "", "a b;c", "dir\\x.wav", "tab\t", "del\x7F"})
+        EXPECT_TRUE(Vornel::IsPlayableCommandId(id)) << id;
+    // "caf\u00E9" narrowed to one byte, the same word in UTF-8, and a low byte of a wider unit.
+    for (const std::string id : {"caf\xE9", "na\xC3\xAFve", "\x80", "x\xFF"})
+        EXPECT_FALSE(Vornel::IsPlayableCommandId(id)) << id;
 }
 
 } // namespace

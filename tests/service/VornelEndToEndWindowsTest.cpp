@@ -275,10 +275,14 @@ TEST_F(VornelEndToEnd, RecordsCommandsGeneratesTheirProfileAndActivatesIt)
     BackendProcess& backend = StartWithSdk();
     ASSERT_TRUE(backend.Send("1\n"));
     std::size_t at = Expect(backend, "Listener process started recoding the incoming events.\n");
-    Send(L"--batch load;Recorded play;Jump play;Shoot_ON stop;Shoot_OFF play;Hit_MERGE play;Jump");
+    // "caf\u00E9" reaches the backend as the byte 0xE9: no profile entry could be played by it again.
+    Send(L"--batch load;Recorded play;Jump play;Shoot_ON stop;Shoot_OFF play;Hit_MERGE play;Jump play;caf\u00E9");
     at = Expect(backend, "Command Received : \"play;Jump\"\n", Expect(backend, "\"play;Hit_MERGE\"\n", at));
+    at = Expect(backend, "Command Received : \"play;caf\xE9\"\n", at);
 
     ASSERT_TRUE(backend.Send("2\n"));
+    at = Expect(backend, "No entry for the \"caf\xE9\" command: only ASCII command ids can be played from a profile.\n",
+                at);
     at = Expect(backend, "1 game names recorded. Please choose the one you want by entering the corresponding number:\n"
                          "0 - Recorded\n1 - Enter a custom name instead\n", at);
     ASSERT_TRUE(backend.Send("0\n"));
@@ -292,6 +296,7 @@ TEST_F(VornelEndToEnd, RecordsCommandsGeneratesTheirProfileAndActivatesIt)
     for (const char* name : {"Jump.haps", "Shoot_ON.haps", "Hit_MERGE.haps"})
         EXPECT_EQ(ReadFile(ProfileFolder("Recorded") / name), Vornel::kExampleMaterial) << name;
     EXPECT_FALSE(fs::exists(ProfileFolder("Recorded") / "Shoot_OFF.haps"));
+    EXPECT_FALSE(fs::exists(ProfileFolder("Recorded") / L"caf\u00E9.haps"));
 
     // Listen mode is over: the activated profile plays, on the whole body.
     Send(L"play;Jump");

@@ -25,6 +25,16 @@ if(WIN32)
   add_dependencies(program_tests RingProducer)
 endif()
 
+# The generator on the real core and engine: the profiles it writes are loaded and played back.
+if(TARGET VornelServiceCore)
+  vornel_add_test(NAME generated_profile_tests
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServiceTestSupport.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/GeneratedProfilesTest.cpp
+                  LIBS VornelProgramCore VornelServiceCore RingProducerCore Vossa vornel_json)
+  target_compile_definitions(generated_profile_tests PRIVATE
+    VORNEL_MATERIAL_FIXTURES="${_materials}" VORNEL_DEVICE_FIXTURES="${_devices}")
+endif()
+
 # The program itself: its imports, and end to end under Wine with the simulated SDK. Each run uses
 # the machine-wide ring names and "VornelLaunched", the SDK's registry keys, and the terminator.
 if(TARGET Vornel)
