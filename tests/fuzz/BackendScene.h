@@ -1,8 +1,8 @@
 #pragma once
 // What the backend harnesses share: a working folder whose "../HapticFolders/" holds copies of
-// the profile fixtures, a real engine with two bench devices, silenced console output, and a
-// record of every material the backend adds, so that a harness can check that unloading every
-// game leaves none behind.
+// the profile fixtures, one real engine with two bench devices kept for the whole process and
+// reset before every input, silenced console output, and a record of every material the backend
+// adds, so that a harness can check that unloading every game leaves none behind.
 #include "engine/api/Vossa.h"
 #include "service/CommandProtocol.h"
 #include "service/EngineCalls.h"
@@ -85,18 +85,32 @@ inline fs::path Root()
         static NullBuffer sink;
         std::cout.rdbuf(&sink);
         Vornel::Engine().AddHM = &RecordedAddHM;
+        // Adding the devices (parsing their descriptions, building the body trees) cost more than
+        // a whole input: they are added once and outlive every input.
+        Init();
+        for (const std::string& device : Devices())
+            AddDevice(device.c_str());
         return base / "HapticFolders";
     }();
     return root;
 }
 
-// A fresh engine with the devices, no game loaded and an empty queue.
+// The engine as Init and the devices leave it, as far as anything can tell: no game, material,
+// event or queued play, every output buffer empty and the priority counter at 0 (an empty frame
+// sets it). The cells keep the start time of their last render, which is harmless: a cell with
+// empty buffers takes the time of its next render whether it had one or not. Only material ids
+// go on counting, and nothing depends on their values. So an input does on this engine what it
+// does alone in a fresh process.
 inline void Begin()
 {
     Root();
-    Init();
-    for (const std::string& device : Devices())
-        AddDevice(device.c_str());
+    Vornel::gameTables.clear();
+    Vornel::activeGame.clear();
+    Vornel::ClearPendingEvents();
+    ClearActiveEvents();
+    ClearInactiveEvents();
+    ClearOutputBuffers(true);
+    ComputeAllEvents(0.0);
     AddedMaterials().clear();
 }
 
@@ -107,8 +121,8 @@ inline void Frame(double t)
     ComputeAllEvents(t);
 }
 
-// Unloads every loaded game, checks that no material the backend added is left, and stops the
-// engine.
+// Unloads every loaded game and checks that no material the backend added is left; the engine
+// stays for the next input.
 inline void End(double t)
 {
     std::vector<std::string> games;
@@ -123,7 +137,6 @@ inline void End(double t)
     Vornel::gameTables.clear();
     Vornel::activeGame.clear();
     Vornel::ClearPendingEvents();
-    Quit();
 }
 
 } // namespace BackendScene
