@@ -16,6 +16,12 @@ namespace {
 
 constexpr std::streamsize kDiscardedLineMax = 1000;
 
+// A game name the generator may make a folder of: one the loader finds again by the same name.
+bool IsUsableGameName(const std::string& name)
+{
+    return IsSafeGameFolderName(name) && KeepsItsBytesAsName(name);
+}
+
 // Creates a game's folder; false, after saying why, when it exists already or cannot be made.
 bool CreateNewFolder(std::ostream& out, const std::string& folder, const char* existsMessage)
 {
@@ -64,7 +70,7 @@ bool DebugLoop::ReadGameName(const std::string& takenMessage, bool refuseEmpty, 
     std::string line;
     while (std::getline(m_in, line)) {
         // Besides '/' and '\\', every name Windows would change or take for a device.
-        if ((refuseEmpty && line.empty()) || !IsSafeGameFolderName(line))
+        if ((refuseEmpty && line.empty()) || !IsUsableGameName(line))
             m_out << "Invalid name. Please enter a name again:" << std::endl;
         else if (PathExists(m_root + line))
             m_out << takenMessage << std::endl;
@@ -82,7 +88,7 @@ bool DebugLoop::ChooseGameName(std::string& name)
     std::vector<std::string> candidates;
     for (const std::string& game : m_engine->RecordedGames()) {
         // Game names come from the ring: one that cannot be a folder of its own is never offered.
-        if (!IsSafeGameFolderName(game))
+        if (!IsUsableGameName(game))
             m_out << game << " Deleted from game list : name cannot be used as a folder name";
         else if (PathExists(m_root + game))
             m_out << game << " Deleted from game list : name is already used by another folder";

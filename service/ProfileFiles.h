@@ -12,6 +12,12 @@ inline bool IsNameablePath(const std::string& path)
     return path.find('\0') == std::string::npos;
 }
 
+// Whether an entry made under name bears exactly its bytes, each widened to one UTF-16 unit, which
+// is how the profile loader matches game names with folders. On Windows the name goes through the
+// ANSI code page, which turns some bytes above 0x7F into other characters (0x80 into U+20AC in
+// code page 1252); natively every name keeps its bytes.
+bool KeepsItsBytesAsName(const std::string& name);
+
 enum class FolderCreation { Created, AlreadyExists, Failed };
 
 FolderCreation CreateFolder(const std::string& path);

@@ -6,6 +6,11 @@
 
 namespace Vornel {
 
+bool KeepsItsBytesAsName(const std::string&)
+{
+    return true;
+}
+
 FolderCreation CreateFolder(const std::string& path)
 {
     if (!IsNameablePath(path))

@@ -8,6 +8,14 @@
 
 namespace Vornel {
 
+bool KeepsItsBytesAsName(const std::string& name)
+{
+    std::wstring widened;
+    for (char c : name)
+        widened.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return ToWide(name) == widened;
+}
+
 FolderCreation CreateFolder(const std::string& path)
 {
     if (!IsNameablePath(path))

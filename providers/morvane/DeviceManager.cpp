@@ -34,22 +34,33 @@ HRESULT DeviceManager::Record(bool arrived, const SdkDeviceList& devices)
                 // A device that cannot tell its id is passed over.
             }
         }
+        // Handles dropped here are released after the lock: their destructors are SDK code.
+        std::vector<std::shared_ptr<SdkDevice>> dropped;
+        dropped.reserve(3 * reported.size());
         std::lock_guard<std::mutex> lock(m_changesMutex);
         for (auto& report : reported) {
             auto found = m_pendingIndex.find(report.first);
             if (found == m_pendingIndex.end()) {
                 found = m_pendingIndex.emplace(report.first, m_pending.size()).first;
-                m_pending.push_back(PendingDevice{report.first, nullptr, false, nullptr});
+                m_pending.push_back(PendingDevice{report.first, {}, false, 0, {}});
             }
             PendingDevice& pending = m_pending[found->second];
+            const std::uint64_t order = m_reports++;
             if (!arrived) {
                 pending.removed = true;
-                pending.arrivalAfterRemoval.reset();
-            } else if (!pending.removed) {
-                if (!pending.firstArrival)
-                    pending.firstArrival = std::move(report.second);
-            } else if (!pending.arrivalAfterRemoval) {
-                pending.arrivalAfterRemoval = std::move(report.second);
+                pending.removalOrder = order;
+                dropped.push_back(std::move(pending.afterRemoval.first));
+                dropped.push_back(std::move(pending.afterRemoval.latest));
+                pending.afterRemoval = ArrivalRun{};
+                continue;
+            }
+            ArrivalRun& run = pending.removed ? pending.afterRemoval : pending.beforeRemoval;
+            if (!run.first) {
+                run.first = std::move(report.second);
+                run.order = order;
+            } else {
+                dropped.push_back(std::move(run.latest));
+                run.latest = std::move(report.second);
             }
         }
     } catch (...) {
@@ -73,16 +84,42 @@ std::size_t DeviceManager::PendingDeviceCount()
     return m_pending.size();
 }
 
+void DeviceManager::RegisterRun(const std::string& id, const ArrivalRun& run)
+{
+    if (!run.first || m_devices.find(id) != m_devices.end())
+        return;
+    if (!Register(run.first) && run.latest)
+        Register(run.latest);
+}
+
 void DeviceManager::ApplyRecordedChanges()
 {
-    for (const PendingDevice& pending : TakePending()) {
-        if (pending.firstArrival && m_devices.find(pending.id) == m_devices.end())
-            Register(pending.firstArrival);
-        if (pending.removed) {
-            m_devices.erase(pending.id);
-            if (pending.arrivalAfterRemoval)
-                Register(pending.arrivalAfterRemoval);
-        }
+    const std::vector<PendingDevice> pending = TakePending();
+    // Every kept report in the order it was made, across ids, as the engine would have been told.
+    struct Step {
+        std::uint64_t order;
+        const PendingDevice* device;
+        int what; // 0 the run before any removal, 1 the last removal, 2 the run after it
+    };
+    std::vector<Step> steps;
+    steps.reserve(3 * pending.size());
+    for (const PendingDevice& device : pending) {
+        if (device.beforeRemoval.first)
+            steps.push_back(Step{device.beforeRemoval.order, &device, 0});
+        if (device.removed)
+            steps.push_back(Step{device.removalOrder, &device, 1});
+        if (device.afterRemoval.first)
+            steps.push_back(Step{device.afterRemoval.order, &device, 2});
+    }
+    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.order < b.order; });
+    for (const Step& step : steps) {
+        const PendingDevice& device = *step.device;
+        if (step.what == 0)
+            RegisterRun(device.id, device.beforeRemoval);
+        else if (step.what == 1)
+            m_devices.erase(device.id);
+        else
+            RegisterRun(device.id, device.afterRemoval);
     }
 }
 

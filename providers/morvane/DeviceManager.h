@@ -57,19 +57,30 @@ public:
     std::map<std::string, DeviceRecord> m_devices;
 
 private:
-    // What the reports about one device id since the last apply come to. Applying in order
-    // registers the first arrival unless the id is recorded, erases it at a removal, and after the
-    // last removal registers the first arrival again; nothing else changes the device set. So three
-    // handles at most per id, whatever the SDK reports while no export runs.
+    // What the reports about one device id since the last apply come to. Applied in order, they
+    // register the first arrival that can be registered unless the id is recorded, erase the id at
+    // a removal, and after the last removal register again; arrivals between two removals are
+    // erased again before anything sees them. So per id: the run of arrivals before any removal,
+    // the last removal and the run after it, each run as its first arrival and its latest (tried
+    // when the first cannot be registered), whatever the SDK reports while no export runs.
+    struct ArrivalRun {
+        std::shared_ptr<SdkDevice> first;
+        std::shared_ptr<SdkDevice> latest;
+        std::uint64_t order = 0; // of the first, among all reports
+    };
     struct PendingDevice {
         std::string id;
-        std::shared_ptr<SdkDevice> firstArrival; // before any removal
+        ArrivalRun beforeRemoval;
         bool removed = false;
-        std::shared_ptr<SdkDevice> arrivalAfterRemoval; // first since the last removal
+        std::uint64_t removalOrder = 0; // of the last removal
+        ArrivalRun afterRemoval;
     };
 
     HRESULT Record(bool arrived, const SdkDeviceList& devices);
     std::vector<PendingDevice> TakePending();
+    // Registers the run's first arrival, or its latest when the first cannot be, unless the id is
+    // recorded.
+    void RegisterRun(const std::string& id, const ArrivalRun& run);
     // Fills m_frame with the device's current frame; its length, or -1 when it has none.
     int BuildFrame(const DeviceRecord& record);
 
@@ -77,6 +88,7 @@ private:
     // Guarded by m_changesMutex: in order of each id's first report, and where each id stands.
     std::vector<PendingDevice> m_pending;
     std::map<std::string, std::size_t> m_pendingIndex;
+    std::uint64_t m_reports = 0;
 
     // Frame storage reused from frame to frame.
     std::vector<std::uint8_t> m_frame;

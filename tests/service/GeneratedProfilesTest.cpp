@@ -118,7 +118,12 @@ TEST_F(GeneratedProfiles, EveryRecordedIdPlaysBackOrIsRefusedAtGeneration)
 // differently is asked again, and every name taken round-trips through the generator's own load.
 TEST_F(GeneratedProfiles, AcceptedGameNamesLoadByTheSameName)
 {
-    const std::string refusedFirst = "Game.\nGam \nCOM\xB9\nlpt1.haps\nAux\n";
+    std::string refusedFirst = "Game.\nGam \nCOM\xB9\nlpt1.haps\nAux\n";
+#ifdef _WIN32
+    // The ANSI code page makes "Game\x80" the folder "Game\u20AC", which the loader's byte-wise
+    // match never finds (code page 1252 here).
+    refusedFirst += "Game\x80\n";
+#endif
     const Strings names = {"My Game", "a.b", "x..y", " lead", "Game", "caf\xE9"};
     for (const std::string& name : names) {
         const std::string out = Generate({"play;Jump"}, "2\n" + refusedFirst + name + "\n0\n3\n");

@@ -230,6 +230,20 @@ TEST_F(Provider, ReportsWhileNoExportRunsKeepOnlyWhatDecidesTheDevices)
     for (const auto& device : expected)
         EXPECT_EQ(GetMaxFrameSize(index++), device.second) << device.first;
     EXPECT_EQ(GetMaxFrameSize(index), -12);
+
+    // An arrival that cannot be registered leaves the id to the next one, as in order: C's
+    // unreadable description then a readable one registers the readable one; D's readable one
+    // first keeps it.
+    FakeDeviceSpec unreadable = Device("C", Description({Part(244)}));
+    unreadable.metaData = E_FAIL;
+    sdk.Leave({"A", "B"});
+    sdk.Arrive({unreadable});
+    sdk.Arrive({Device("C", Description({Part(244), Part(144)}))});
+    sdk.Arrive({Device("D", Description({Part(144)}))});
+    sdk.Arrive({Device("D", Description({Part(244), Part(144)}))});
+    EXPECT_EQ(GetMaxFrameSize(0), 13);
+    EXPECT_EQ(GetMaxFrameSize(1), 7);
+    EXPECT_EQ(GetMaxFrameSize(2), -12);
 }
 
 TEST_F(Provider, ReportsFromInsideRegisterCallbackAndGetDevicesWaitForNoOne)
