@@ -1,6 +1,7 @@
 #include "RingWriter.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace RingProducer {
 
@@ -31,6 +32,21 @@ std::uint32_t Push(Vornel::CommandRing& ring, const std::u16string& text, SlotEn
 void SetRawWriteIndex(Vornel::CommandRing& ring, std::uint32_t index)
 {
     Vornel::StoreWriteIndex(ring, index);
+}
+
+void KeepAhead(Vornel::CommandRing& ring, const std::atomic<bool>& writing, std::atomic<std::size_t>& written,
+               const std::atomic<std::size_t>& read, const std::function<void()>& pulse)
+{
+    while (writing) {
+        if (written - read < kRingSlotCount - 1) {
+            const std::string text = "play;" + std::to_string(written.load());
+            Push(ring, std::u16string(text.begin(), text.end()));
+            ++written;
+            pulse();
+        } else {
+            std::this_thread::yield();
+        }
+    }
 }
 
 } // namespace RingProducer

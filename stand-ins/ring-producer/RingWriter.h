@@ -4,7 +4,10 @@
 // the ring producer program and the listener's tests.
 #include "service/CommandRing.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace RingProducer {
@@ -22,5 +25,11 @@ std::uint32_t Push(Vornel::CommandRing& ring, const std::u16string& text, SlotEn
 
 // Sets the write index to any value, in range or not.
 void SetRawWriteIndex(Vornel::CommandRing& ring, std::uint32_t index);
+
+// While writing holds, pushes "play;0", "play;1", ... (counted in written), each followed by pulse,
+// never more than 49 ahead of read, the count the reader has taken: a producer that stays just
+// ahead of a slowed reader without ever lapping it.
+void KeepAhead(Vornel::CommandRing& ring, const std::atomic<bool>& writing, std::atomic<std::size_t>& written,
+               const std::atomic<std::size_t>& read, const std::function<void()>& pulse);
 
 } // namespace RingProducer

@@ -47,7 +47,9 @@ TEST(FrameTimer, EachFramePlaysTheQueueComputesAndRendersAtOneTime)
         EXPECT_EQ(calls[i].what, 'q');
         EXPECT_EQ(calls[i + 1].what, 'c');
         EXPECT_EQ(calls[i + 2].what, 'r');
-        for (std::size_t j = i; j < i + 3; ++j)
+        // The queue playback's own lock is not checked here: the real PlayPendingEvents takes the
+        // mutex itself, which a stand-in cannot show.
+        for (std::size_t j = i + 1; j < i + 3; ++j)
             EXPECT_TRUE(calls[j].locked) << calls[j].what << ": the engine and the provider only under their mutex";
         EXPECT_EQ(calls[i].t, calls[i + 1].t) << "the queue and the engine see the same engine time";
         EXPECT_GE(calls[i].t, 5.0) << "engine time counts from the time base";

@@ -119,19 +119,8 @@ TEST_F(ListenerTest, StopsWhileAProducerNeverStopsWriting)
     testing::internal::CaptureStdout(); // thousands of received lines
     std::atomic<bool> producing{true};
     std::atomic<std::size_t> written{0};
-    std::thread producer([&] {
-        // Tops the ring up as the listener reads, never lapping it (49 unread slots at most).
-        while (producing) {
-            if (written - copied < Vornel::kRingSlotCount - 1) {
-                const std::string text = "play;" + std::to_string(written.load());
-                RingProducer::Push(ring_->ring, std::u16string(text.begin(), text.end()));
-                ++written;
-                ring_->Pulse();
-            } else {
-                std::this_thread::yield();
-            }
-        }
-    });
+    std::thread producer(
+        [&] { RingProducer::KeepAhead(ring_->ring, producing, written, copied, [&] { ring_->Pulse(); }); });
     ASSERT_TRUE(ExecutedCount(500));
 
     const auto stopStart = std::chrono::steady_clock::now();
@@ -142,8 +131,9 @@ TEST_F(ListenerTest, StopsWhileAProducerNeverStopsWriting)
         joined = true;
     });
     // A hang check, not a timing goal: the listener ends although the producer goes on (if it
-    // does not, stopping the producer below lets the test end).
-    const bool stopped = WaitFor([&] { return joined.load(); }, std::chrono::seconds(1));
+    // does not, stopping the producer below lets the test end). Room for up to 50 slowed commands
+    // and the frame loop's end on a loaded machine.
+    const bool stopped = WaitFor([&] { return joined.load(); }, std::chrono::seconds(5));
     const auto stopTook = std::chrono::steady_clock::now() - stopStart;
     producing = false;
     producer.join();

@@ -110,11 +110,6 @@ TEST(SharedRing, ProducerCommandsReachTheListener)
 TEST(SharedRing, StopsWhileAWriterNeverStopsWriting)
 {
     ProgramFakes::Reset();
-    std::atomic<std::size_t> copied{0};
-    ProgramFakes::SetBeforeExecute([&](const std::string&) {
-        ++copied;
-        Sleep(1);
-    });
     Vornel::BackendEngine engine(&Vornel::MakeSharedMemoryChannel);
     engine.Init(30);
     engine.Start();
@@ -131,22 +126,32 @@ TEST(SharedRing, StopsWhileAWriterNeverStopsWriting)
     auto* ring = static_cast<Vornel::CommandRing*>(
         MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Vornel::CommandRing)));
     ASSERT_NE(ring, nullptr);
-    Sleep(100); // the listener has taken its read index (the event exists only after the ring)
 
+    // The listener reads only what is written after it has taken its read index, a moment after
+    // the event exists: write marks until the last one written has run (the ones before it have
+    // run or never will), then start afresh.
+    int marks = 0;
+    const auto lastMarkRan = [&] {
+        const Strings seen = ProgramFakes::Executed();
+        return !seen.empty() && seen.back() == "mark;" + std::to_string(marks);
+    };
+    do {
+        const std::string mark = "mark;" + std::to_string(++marks);
+        RingProducer::Push(*ring, std::u16string(mark.begin(), mark.end()));
+        PulseEvent(event);
+    } while (!ProgramFakes::WaitFor(lastMarkRan, std::chrono::milliseconds(500)) && marks < 60);
+    ASSERT_TRUE(lastMarkRan()) << marks << " marks written, the last never ran";
+    ProgramFakes::Reset();
+
+    std::atomic<std::size_t> copied{0};
+    ProgramFakes::SetBeforeExecute([&](const std::string&) {
+        ++copied;
+        Sleep(1);
+    });
     std::atomic<bool> writing{true};
     std::atomic<std::size_t> written{0};
-    std::thread writer([&] {
-        while (writing) {
-            if (written - copied < Vornel::kRingSlotCount - 1) {
-                const std::string text = "play;" + std::to_string(written.load());
-                RingProducer::Push(*ring, std::u16string(text.begin(), text.end()));
-                ++written;
-                PulseEvent(event);
-            } else {
-                Sleep(0);
-            }
-        }
-    });
+    std::thread writer(
+        [&] { RingProducer::KeepAhead(*ring, writing, written, copied, [&] { PulseEvent(event); }); });
     ASSERT_TRUE(ProgramFakes::WaitFor([] { return ProgramFakes::Executed().size() >= 200; }));
 
     std::atomic<bool> joined{false};
@@ -155,8 +160,9 @@ TEST(SharedRing, StopsWhileAWriterNeverStopsWriting)
         engine.Join();
         joined = true;
     });
-    // A hang check with room for Wine, not a timing goal.
-    const bool stopped = ProgramFakes::WaitFor([&] { return joined.load(); }, std::chrono::seconds(1));
+    // A hang check, not a timing goal: room for up to 50 slowed commands and the frame loop's end
+    // under Wine on a loaded machine.
+    const bool stopped = ProgramFakes::WaitFor([&] { return joined.load(); }, std::chrono::seconds(5));
     writing = false;
     writer.join();
     stopper.join();
