@@ -170,11 +170,11 @@ TEST_F(Commands, AStopBeforeTheNextFrameDoesNotCancelTheQueuedPlay)
     log.Clear();
     EXPECT_TRUE(Vornel::PlayPendingEvents(2.5));
     EXPECT_EQ(log.Calls(), (Strings{"PlayEvent 5 -2.5 0 0", "PlayEvent 3 -2.5 0 0", "PlayEvent 5 -2.5 0 0"}));
+    EXPECT_TRUE(log.Unlocked().empty()); // the frame loop's plays hold the engine mutex
     EXPECT_EQ(Queue(), "");
     log.Clear();
     EXPECT_TRUE(Vornel::PlayPendingEvents(2.53));
     EXPECT_TRUE(log.Calls().empty());
-    EXPECT_TRUE(log.Unlocked().empty());
 }
 
 TEST_F(Commands, RemoveTargetsFromActiveGameReachesEveryEntry)
