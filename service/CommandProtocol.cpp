@@ -69,7 +69,7 @@ int LoadGame(std::istream& rest)
         return -3;
     if (gameTables.count(game) != 0) {
         // The first reading stays; nothing can reach the materials this one added.
-        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         DeleteMaterials(table);
         return 0;
     }
@@ -88,7 +88,7 @@ int PlayCommand(std::istream& rest)
             std::istringstream argument(other); // "" has no argument: stops every event
             StopCommand(argument);
         }
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     for (const HapticCommand& entry : entries)
         if (entry.m_hmId >= 0) {
             entry.ApplyTargets();
@@ -101,7 +101,7 @@ int StopCommand(std::istream& rest)
 {
     std::string commandId;
     if (!ReadField(rest, commandId)) {
-        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         Engine().StopAllEvents();
         return 0;
     }
@@ -119,7 +119,7 @@ int UnloadGame(std::istream& rest)
     if (it == gameTables.end())
         return -2;
     {
-        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         DeleteMaterials(it->second);
     }
     gameTables.erase(it);

@@ -62,11 +62,11 @@ void FrameTimer::Loop()
         const double t = EngineSeconds(m_startTime, frameStart);
         PlayPendingEvents(t);
         {
-            std::lock_guard<std::mutex> lock(pendingEventsMutex);
+            std::lock_guard<EngineMutex> lock(pendingEventsMutex);
             Engine().ComputeAllEvents(t);
         }
         {
-            std::lock_guard<std::mutex> lock(pendingEventsMutex);
+            std::lock_guard<EngineMutex> lock(pendingEventsMutex);
             Provider().RenderHaptics();
         }
         const auto spent = duration_cast<microseconds>(steady_clock::now() - frameStart).count();

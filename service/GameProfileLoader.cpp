@@ -109,7 +109,7 @@ bool ReadName(const json& target, const char* key, std::int32_t (*lookup)(const 
 
 void DeleteDropped(const std::vector<HapticCommand>& entries)
 {
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     DeleteMaterials(entries);
 }
 
@@ -152,7 +152,7 @@ int LoadHapticMaterial(std::string name, const std::vector<fs::path>& materials)
     }
     int id;
     {
-        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         id = Engine().AddHM(text.c_str());
     }
     std::cout << "- " << id << " " << fileName << std::endl;
@@ -196,7 +196,7 @@ int ParseHapticCommand(const json& event, HapticCommand* entry, const std::vecto
     const int id = LoadHapticMaterial(entry->m_hapticEffect, materials);
     if (id >= 0) {
         entry->m_hmId = id;
-        std::lock_guard<std::mutex> lock(pendingEventsMutex);
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         Engine().EventOverride(id, entry->m_mixing == MixingOverride);
     }
     return 0;

@@ -23,7 +23,7 @@ void HapticCommand::ApplyTargets() const
 
 void HapticCommand::Stop() const
 {
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     Engine().StopEvent(m_hmId);
 }
 
@@ -33,13 +33,13 @@ void HapticCommand::RemoveTargets(const std::vector<CommandData>& targets) const
     records.reserve(targets.size());
     for (const CommandData& data : targets)
         records.push_back(data.ToCommand());
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     Engine().RemoveTargetFromEventMarshal(m_hmId, records.data(), static_cast<int>(records.size()));
 }
 
 void HapticCommand::Play(double offset) const
 {
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     Engine().PlayEvent(m_hmId, offset, 0.0, 0.0);
 }
 

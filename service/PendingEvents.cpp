@@ -8,7 +8,7 @@
 namespace Vornel {
 
 std::queue<std::int32_t> pendingEvents;
-std::mutex pendingEventsMutex;
+EngineMutex pendingEventsMutex;
 
 namespace {
 // Materials deleted while plays were queued; emptied by every frame, since ids are never reused
@@ -18,7 +18,7 @@ std::vector<std::int32_t> deletedWhileQueued;
 
 bool PlayPendingEvents(double t)
 {
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     EngineCalls& engine = Engine();
     while (!pendingEvents.empty()) {
         const std::int32_t id = pendingEvents.front();
@@ -38,7 +38,7 @@ void ForgetQueuedPlays(std::int32_t materialId)
 
 void ClearPendingEvents()
 {
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     pendingEvents = {};
     deletedWhileQueued.clear();
 }

@@ -1,21 +1,13 @@
 #pragma once
-// Whether some thread holds pendingEventsMutex, asked from another thread (a thread may not
-// try_lock a mutex it holds). Tests check with it that engine and provider calls are made under
-// the mutex.
+// Whether the calling thread holds pendingEventsMutex. Tests check with it, from inside the engine
+// and provider calls they record, that each call is made under the mutex by the thread making it.
 #include "service/PendingEvents.h"
-
-#include <future>
 
 namespace ServiceTests {
 
 inline bool EngineMutexHeld()
 {
-    return std::async(std::launch::async, [] {
-               if (!Vornel::pendingEventsMutex.try_lock())
-                   return true;
-               Vornel::pendingEventsMutex.unlock();
-               return false;
-           }).get();
+    return Vornel::pendingEventsMutex.HeldByCaller();
 }
 
 } // namespace ServiceTests

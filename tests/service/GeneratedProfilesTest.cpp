@@ -55,7 +55,7 @@ protected:
     {
         EXPECT_EQ(Vornel::ExecuteCommand("play;" + id), 0) << id;
         std::vector<std::int32_t> queued;
-        std::lock_guard<std::mutex> lock(Vornel::pendingEventsMutex);
+        std::lock_guard<Vornel::EngineMutex> lock(Vornel::pendingEventsMutex);
         for (; !Vornel::pendingEvents.empty(); Vornel::pendingEvents.pop())
             queued.push_back(Vornel::pendingEvents.front());
         return queued;

@@ -89,7 +89,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 namespace Vornel {
 
 std::queue<std::int32_t> pendingEvents;
-std::mutex pendingEventsMutex;
+EngineMutex pendingEventsMutex;
 
 int ExecuteCommand(std::string text)
 {
@@ -107,7 +107,7 @@ int ExecuteCommand(std::string text)
 
 bool PlayPendingEvents(double t)
 {
-    std::lock_guard<std::mutex> lock(pendingEventsMutex);
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     LogFrame('q', t);
     return true;
 }

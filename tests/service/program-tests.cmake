@@ -2,6 +2,7 @@
 # fakes of the core and the provider (ProgramFakes.cpp); the Win32 pieces under Wine too.
 set(_program_test_sources
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleLinesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngineMutexTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameTimerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GeneratorsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListenedSignalTest.cpp
