@@ -6,7 +6,9 @@
 #include "service/ProfileFiles.h"
 #include "service/ProfileTexts.h"
 
+#include <cctype>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -16,10 +18,66 @@ namespace {
 
 constexpr std::streamsize kDiscardedLineMax = 1000;
 
-// A game name the generator may make a folder of: one the loader finds again by the same name.
+// A game name the generator may make a folder of: one the loader finds again by the same name,
+// and that the game can send back in its commands.
 bool IsUsableGameName(const std::string& name)
 {
-    return IsSafeGameFolderName(name) && KeepsItsBytesAsName(name);
+    return IsSafeGameFolderName(name) && IsSendableGameName(name) && KeepsItsBytesAsName(name);
+}
+
+bool IsInterruptOnly(const std::string& id)
+{
+    return id.find('_') != std::string::npos && CommandSuffix(id) == "OFF";
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The recorded ids a generated profile can play back, in recorded order; each one left out is
+// named with the reason. The game's own text must find the entry (ASCII only) and the entry its
+// material file, whose name must be one Windows keeps as it is, and, since Windows names ignore
+// case, must not be another id's file under other case ("Jump" and "jump" would share one file
+// that the loader's exact match finds for one of them only).
+std::vector<std::string> PlayableIds(std::ostream& out, const std::vector<std::string>& recorded)
+{
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> idOfFile; // lower-case base name -> the first id kept with it
+    for (const std::string& id : recorded) {
+        if (!IsPlayableCommandId(id)) {
+            out << "No entry for the \"" << id << "\" command: only ASCII command ids can be played from a "
+                   "profile." << std::endl;
+            continue;
+        }
+        if (!IsInterruptOnly(id)) {
+            const std::string base = GetFileBaseName(id);
+            if (!IsSafeFileName(base)) {
+                out << "No entry for the \"" << id << "\" command: its name cannot be used as a file name."
+                    << std::endl;
+                continue;
+            }
+            const auto owner = idOfFile.emplace(AsciiLower(base), id).first;
+            if (GetFileBaseName(owner->second) != base) {
+                out << "No entry for the \"" << id << "\" command: its haptic file would be the one of the \""
+                    << owner->second << "\" command, as file names ignore case." << std::endl;
+                continue;
+            }
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// Writes a new file whole; false, after naming it, when it could not be.
+bool WriteOrSay(std::ostream& out, const std::string& path, const std::string& text)
+{
+    if (WriteTextFile(path, text))
+        return true;
+    out << "Error: Unable to write file " << path << std::endl;
+    return false;
 }
 
 // Creates a game's folder; false, after saying why, when it exists already or cannot be made.
@@ -52,15 +110,19 @@ void DebugLoop::GenerateHapticFolderExample()
         return;
     m_out << "Game haptic folder example generated" << std::endl;
 
+    // A file already there is kept and counts as generated; one that cannot be written is named
+    // instead of its line, and then the folder is not reported a success.
     const std::string config = folder + "/haptic.config";
-    if (!PathExists(config))
-        WriteTextFile(config, kExampleConfig);
-    m_out << "Config file generated" << std::endl;
+    const bool configWritten = PathExists(config) || WriteOrSay(m_out, config, kExampleConfig);
+    if (configWritten)
+        m_out << "Config file generated" << std::endl;
 
     const std::string material = folder + "/HapticEffectExample.haps";
-    if (!PathExists(material))
-        WriteTextFile(material, kExampleMaterial);
-    m_out << "Haptic file generated\nHaptic folder example generated with success!" << std::endl;
+    const bool materialWritten = PathExists(material) || WriteOrSay(m_out, material, kExampleMaterial);
+    if (materialWritten)
+        m_out << "Haptic file generated" << std::endl;
+    if (configWritten && materialWritten)
+        m_out << "Haptic folder example generated with success!" << std::endl;
 }
 
 bool DebugLoop::ReadGameName(const std::string& takenMessage, bool refuseEmpty, std::string& name)
@@ -123,15 +185,7 @@ bool DebugLoop::ChooseGameName(std::string& name)
 void DebugLoop::GenerateHapticFolderFromListenedCommands()
 {
     m_out << '\n' << kStarLine << "\n Haptic Folder generating\n" << kStarLine << "\n\n";
-    std::vector<std::string> ids;
-    for (const std::string& id : m_engine->RecordedEvents()) {
-        // An id the game's own text could never match again is left out of the profile.
-        if (IsPlayableCommandId(id))
-            ids.push_back(id);
-        else
-            m_out << "No entry for the \"" << id << "\" command: only ASCII command ids can be played from a "
-                     "profile." << std::endl;
-    }
+    const std::vector<std::string> ids = PlayableIds(m_out, m_engine->RecordedEvents());
     if (ids.empty()) {
         m_out << "Error: no haptic event recorded." << std::endl;
         return;
@@ -151,25 +205,26 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
         return;
 
     const std::string config = folder + "/haptic.config";
-    if (!PathExists(config))
-        WriteTextFile(config, MakeFakeConfig(ids));
-    m_out << "Configuration file generated" << std::endl;
+    bool whole = PathExists(config) || WriteOrSay(m_out, config, MakeFakeConfig(ids));
+    if (whole)
+        m_out << "Configuration file generated" << std::endl;
 
     for (const std::string& id : ids) {
-        if (id.find('_') != std::string::npos && CommandSuffix(id) == "OFF")
+        if (IsInterruptOnly(id))
             continue;
         const std::string base = GetFileBaseName(id);
-        // Command ids come from the ring: a name Windows would not take as a plain file gets none.
-        if (!IsSafeFileName(base)) {
-            m_out << "No haptic file for the \"" << id << "\" command: its name cannot be used as a file name."
-                  << std::endl;
-            continue;
-        }
         const std::string material = folder + "/" + base + ".haps";
         if (PathExists(material))
-            continue;
-        WriteTextFile(material, kExampleMaterial);
-        m_out << base << ".haps genereted, linked to the \"" << id << "\" command." << std::endl;
+            continue; // another id of the same base wrote it
+        if (WriteOrSay(m_out, material, kExampleMaterial))
+            m_out << base << ".haps genereted, linked to the \"" << id << "\" command." << std::endl;
+        else
+            whole = false;
+    }
+    if (!whole) {
+        // What was recorded stays, for another try once the files can be written.
+        m_out << "Error: haptic folder incomplete, recording goes on." << std::endl;
+        return;
     }
 
     m_out << "Haptics files generated" << std::endl;
@@ -184,9 +239,12 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
         m_out << "Configuration not loaded.\n" << std::endl;
         return;
     }
-    ExecuteCommand("load;" + name);
-    ExecuteCommand("active;" + name);
-    m_out << "Configuration up!\n" << std::endl;
+    const bool loaded = ExecuteCommand("load;" + name) == 0;
+    const bool active = ExecuteCommand("active;" + name) == 0;
+    if (loaded && active)
+        m_out << "Configuration up!\n" << std::endl;
+    else
+        m_out << "Error: configuration not up.\n" << std::endl; // the loader has said why
 }
 
 } // namespace Vornel

@@ -1,6 +1,8 @@
 #pragma once
 // The few file-system operations of the profile folder generators, on narrow paths in the system's
 // ANSI code page (Win32 wide calls on Windows, std::filesystem natively).
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace Vornel {
@@ -25,8 +27,17 @@ FolderCreation CreateFolder(const std::string& path);
 // Whether anything (file or folder) is at path.
 bool PathExists(const std::string& path);
 
-// Writes text as a text file (line breaks CR LF on Windows); a file that cannot be opened is
-// silently left unwritten.
-void WriteTextFile(const std::string& path, const std::string& text);
+// Writes text as a new text file (line breaks CR LF on Windows), whole: false when the file
+// cannot be made or not all of it reaches the disk (a full disk), and then no cut file is left.
+bool WriteTextFile(const std::string& path, const std::string& text);
+
+// How WriteTextFile hands its bytes to the open file: std::fwrite, unless a test puts a short or
+// failing write in its place.
+using FileBytesWriter = std::size_t (*)(const void* data, std::size_t size, std::size_t count, std::FILE* file);
+extern FileBytesWriter fileBytesWriter;
+
+// Writes text to an open file through fileBytesWriter and closes it; whether every byte was
+// written, flushed and closed without error. (The platform files open and remove.)
+bool WriteAndClose(std::FILE* file, const std::string& text);
 
 } // namespace Vornel

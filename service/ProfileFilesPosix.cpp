@@ -1,7 +1,7 @@
 #include "service/ProfileFiles.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace Vornel {
@@ -31,13 +31,17 @@ bool PathExists(const std::string& path)
     return std::filesystem::exists(path, error);
 }
 
-void WriteTextFile(const std::string& path, const std::string& text)
+bool WriteTextFile(const std::string& path, const std::string& text)
 {
     if (!IsNameablePath(path))
-        return;
-    std::ofstream file(path);
-    if (file)
-        file << text;
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    if (WriteAndClose(file, text))
+        return true;
+    std::remove(path.c_str()); // the file was new: leave nothing cut behind
+    return false;
 }
 
 } // namespace Vornel

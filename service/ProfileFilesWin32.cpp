@@ -32,15 +32,18 @@ bool PathExists(const std::string& path)
     return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void WriteTextFile(const std::string& path, const std::string& text)
+bool WriteTextFile(const std::string& path, const std::string& text)
 {
     if (!IsNameablePath(path))
-        return;
-    FILE* file = _wfopen(ToWide(path).c_str(), L"wt");
+        return false;
+    const std::wstring widePath = ToWide(path);
+    FILE* file = _wfopen(widePath.c_str(), L"wt");
     if (file == nullptr)
-        return;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+        return false;
+    if (WriteAndClose(file, text))
+        return true;
+    _wremove(widePath.c_str()); // the file was new: leave nothing cut behind
+    return false;
 }
 
 } // namespace Vornel

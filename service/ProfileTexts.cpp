@@ -1,5 +1,7 @@
 #include "service/ProfileTexts.h"
 
+#include "service/CommandRing.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -154,6 +156,14 @@ bool IsSafeFileName(const std::string& name)
 bool IsSafeGameFolderName(const std::string& name)
 {
     return name.empty() || IsSafeFileName(name);
+}
+
+static_assert(kLongestSendableGameName + std::char_traits<char>::length("unload;") + 1 == kRingSlotUnits,
+              "the longest verb, its ';', the name and the NUL fill one ring slot");
+
+bool IsSendableGameName(const std::string& name)
+{
+    return name.find(';') == std::string::npos && name.size() <= kLongestSendableGameName;
 }
 
 bool IsPlayableCommandId(const std::string& id)

@@ -44,6 +44,12 @@ bool IsSafeFileName(const std::string& name);
 // like any other name.
 bool IsSafeGameFolderName(const std::string& name);
 
+// Whether the game can send the name back as the argument of "load", "active" and "unload": no
+// ';' (it would end the argument) and no longer than one ring slot carries after "active;" or
+// "unload;".
+bool IsSendableGameName(const std::string& name);
+constexpr std::size_t kLongestSendableGameName = 252;
+
 // Whether a recorded command id can be written to a configuration and played back by the same
 // text: only ASCII. The configuration is UTF-8 and matched byte for byte, while the game's texts
 // keep the low byte of each UTF-16 unit and material files are named through the ANSI code page,

@@ -5,7 +5,7 @@
 # always the real one (VornelCommandTypes).
 set(_program_sources
   BackendEngine.cpp ConsoleLines.cpp DebugLoop.cpp DebugLoopGenerators.cpp FrameTimer.cpp ListenedSignal.cpp
-  ProfileTexts.cpp RingReader.cpp)
+  ProfileFiles.cpp ProfileTexts.cpp RingReader.cpp)
 if(WIN32)
   list(APPEND _program_sources
     CIridelicData.cpp EveryoneSecurity.cpp ProfileFilesWin32.cpp SharedMemoryChannel.cpp

@@ -80,17 +80,26 @@ TEST_F(GeneratedProfiles, EveryRecordedIdPlaysBackOrIsRefusedAtGeneration)
         {"Jump", 1},         {"Shoot_ON", 1}, {"Shoot_OFF", 0}, // interrupts Shoot_ON, plays nothing itself
         {"Hit_MERGE", 1},    {"dir\\Fire.wav", 1},              // its material is Fire.haps
         {"v1.2_ON", 1},      {"Fire", 1},                       // shares Fire.haps, passed over silently
-        {"CON", 0},                                             // a device name gets no material file
+        {"jump_OFF", 0},                                        // no material of its own to clash
     };
-    // "caf\u00E9" and "na\u00C3\u00AFve" as the listener narrows them: no configuration entry could
-    // be matched by them again, nor a material file named through the ANSI code page.
-    const Strings refused = {"caf\xE9", "na\xC3\xAFve"};
+    // Left out, each with the reason: "caf\u00E9" and "na\u00C3\u00AFve" as the listener narrows
+    // them, which no configuration entry or material file named through the ANSI code page would
+    // match again; a device name, which gets no material file; and ids whose material file would be
+    // another id's under other case, which Windows names ignore.
+    const std::pair<std::string, std::string> refused[] = {
+        {"caf\xE9", "only ASCII command ids can be played from a profile."},
+        {"na\xC3\xAFve", "only ASCII command ids can be played from a profile."},
+        {"CON", "its name cannot be used as a file name."},
+        {"jump", "its haptic file would be the one of the \"Jump\" command, as file names ignore case."},
+        {"x/FIRE.haps", "its haptic file would be the one of the \"dir\\Fire.wav\" command, as file names ignore "
+                        "case."},
+    };
 
     Strings recorded = {"load;Recorded"};
     for (const Case& c : written)
-        recorded.push_back((c.id == "Shoot_OFF" ? "stop;" : "play;") + c.id);
-    for (const std::string& id : refused)
-        recorded.push_back("play;" + id);
+        recorded.push_back((c.id.find("_OFF") != std::string::npos ? "stop;" : "play;") + c.id);
+    for (const auto& id : refused)
+        recorded.push_back("play;" + id.first);
     const std::string out = Generate(recorded, "2\n0\n0\n3\n");
     ASSERT_NE(out.find("Configuration up!"), std::string::npos) << out;
     ASSERT_EQ(Vornel::activeGame, "Recorded") << "the generator loaded and activated its profile";
@@ -102,12 +111,10 @@ TEST_F(GeneratedProfiles, EveryRecordedIdPlaysBackOrIsRefusedAtGeneration)
         for (const std::int32_t material : queued)
             EXPECT_GE(material, 0) << c.id;
     }
-    for (const std::string& id : refused) {
-        EXPECT_NE(out.find("No entry for the \"" + id + "\" command: only ASCII command ids can be played from a "
-                           "profile.\n"),
-                  std::string::npos)
-            << id << "\n" << out;
-        EXPECT_TRUE(Play(id).empty()) << id;
+    for (const auto& id : refused) {
+        EXPECT_NE(out.find("No entry for the \"" + id.first + "\" command: " + id.second + "\n"), std::string::npos)
+            << id.first << "\n" << out;
+        EXPECT_TRUE(Play(id.first).empty()) << id.first;
     }
     const nlohmann::json config = nlohmann::json::parse(ReadFile(Root() / "Recorded" / "haptic.config"));
     EXPECT_EQ(config["ExternalCommands"].size(), std::size(written)) << "no entry for the refused ids";
@@ -115,10 +122,13 @@ TEST_F(GeneratedProfiles, EveryRecordedIdPlaysBackOrIsRefusedAtGeneration)
 }
 
 // Game names are typed (or recorded) once and sent by the game again: a name Windows would store
-// differently is asked again, and every name taken round-trips through the generator's own load.
+// differently, or one the game cannot send back, is asked again, and every name taken round-trips
+// through the generator's own load.
 TEST_F(GeneratedProfiles, AcceptedGameNamesLoadByTheSameName)
 {
-    std::string refusedFirst = "Game.\nGam \nCOM\xB9\nlpt1.haps\nAux\n";
+    // "My;Game" would be sent back as "load;My;Game", which loads "My"; 253 letters do not fit a
+    // ring slot after "active;".
+    std::string refusedFirst = "Game.\nGam \nCOM\xB9\nlpt1.haps\nAux\nMy;Game\n" + std::string(253, 'n') + "\n";
 #ifdef _WIN32
     // The ANSI code page makes "Game\x80" the folder "Game\u20AC", which the loader's byte-wise
     // match never finds (code page 1252 here).

@@ -5,11 +5,13 @@
 #include "TestFolders.h"
 #include "service/BackendEngine.h"
 #include "service/DebugLoop.h"
+#include "service/ProfileFiles.h"
 #include "service/ProfileTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -18,6 +20,34 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
 const std::string kStars = "******************************************";
+
+// While it lives, the write-th file written gets only half its bytes, as on a disk that fills up.
+class ShortWrite {
+public:
+    explicit ShortWrite(int write)
+    {
+        failing_ = write;
+        calls_ = 0;
+        Vornel::fileBytesWriter = &Write;
+    }
+    ~ShortWrite() { Vornel::fileBytesWriter = saved_; }
+    ShortWrite(const ShortWrite&) = delete;
+    ShortWrite& operator=(const ShortWrite&) = delete;
+
+private:
+    static std::size_t Write(const void* data, std::size_t size, std::size_t count, std::FILE* file)
+    {
+        if (++calls_ == failing_)
+            count /= 2;
+        return std::fwrite(data, size, count, file);
+    }
+
+    static int failing_;
+    static int calls_;
+    Vornel::FileBytesWriter saved_ = Vornel::fileBytesWriter;
+};
+int ShortWrite::failing_ = 0;
+int ShortWrite::calls_ = 0;
 
 class GeneratorsTest : public ::testing::Test {
 protected:
@@ -141,11 +171,14 @@ TEST_F(GeneratorsTest, CustomNamesAreAskedUntilFreeWithoutSwallowingALine)
 }
 
 // Typed names go by the same rule as recorded ones: a name Windows would rewrite or take for a
-// device is asked again, and no folder is made for it, not even under the name Windows would make.
+// device, or that the game could not send back, is asked again, and no folder is made for it, not
+// even under the name Windows would make.
 TEST_F(GeneratorsTest, TypedNamesThatWindowsWouldChangeAreAskedAgain)
 {
     const Strings refused = {"Game.", "Gam ", "...", "COM\xB9", "lpt\xB2.x", "con", "NUL.txt", "COM1", "a|b",
-                             "q?", "s*", "<a>", "\"q\"", "C:x", "tab\t"};
+                             "q?", "s*", "<a>", "\"q\"", "C:x", "tab\t",
+                             // what the game could not send back in "load;..." and "active;...".
+                             "My;Game", ";", std::string(253, 'n')};
     std::string typed;
     std::string asked;
     for (const std::string& name : refused) {
@@ -174,7 +207,7 @@ TEST_F(GeneratorsTest, TypedNamesThatWindowsWouldChangeAreAskedAgain)
     EXPECT_TRUE(fs::exists(Folder("Game") / "Jump.haps"));
 }
 
-TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
+TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesAreLeftOut)
 {
     Record({"load;..", "load;a:b", "load;tab\tname", "load;Game.", "load;Gam ", "load;COM\xB9", "load;Safe",
             "play;CON", "play;x:y", "play;.haps", "play;dir\\Jump.wav", "play;caf\xE9", "play;Gam ",
@@ -190,17 +223,18 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
               std::string::npos)
         << out;
     EXPECT_NE(out.find("0 - Safe\n1 - Enter a custom name instead\n"), std::string::npos) << out;
-    for (const char* id : {"CON", "x:y", ".haps", "Gam "})
-        EXPECT_NE(out.find("No haptic file for the \"" + std::string(id) + "\" command: its name cannot be used as "
-                           "a file name.\n"),
-                  std::string::npos)
-            << id << "\n" << out;
     EXPECT_NE(out.find("Jump.haps genereted, linked to the \"dir\\Jump.wav\" command.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("End.haps genereted, linked to the \"End.\" command.\n"), std::string::npos) << out;
-    // The game's text "caf\u00E9" arrives as the byte 0xE9, which no UTF-8 configuration entry and no
-    // material named through the ANSI code page would match again: left out, and said so at once.
-    EXPECT_NE(out.find(kStars + "\n\nNo entry for the \"caf\xE9\" command: only ASCII command ids can be played "
-                       "from a profile.\n.. Deleted from game list"),
+    // Ids whose material file Windows would not make as named get no entry either, and neither does
+    // the game's text "caf\u00E9", which arrives as the byte 0xE9 that no UTF-8 configuration entry
+    // and no material named through the ANSI code page would match again: all said at once.
+    EXPECT_NE(out.find(kStars + "\n\n"
+                       "No entry for the \"CON\" command: its name cannot be used as a file name.\n"
+                       "No entry for the \"x:y\" command: its name cannot be used as a file name.\n"
+                       "No entry for the \".haps\" command: its name cannot be used as a file name.\n"
+                       "No entry for the \"caf\xE9\" command: only ASCII command ids can be played from a profile.\n"
+                       "No entry for the \"Gam \" command: its name cannot be used as a file name.\n"
+                       ".. Deleted from game list"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("caf\xE9.haps"), std::string::npos) << out;
@@ -209,8 +243,7 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
     Strings written;
     for (const nlohmann::json& command : config["ExternalCommands"])
         written.push_back(command["External_Command_ID"].get<std::string>());
-    EXPECT_EQ(written, (Strings{"CON", "x:y", ".haps", "dir\\Jump.wav", "Gam ", "End."}))
-        << "every recorded id but the one that could not be played back";
+    EXPECT_EQ(written, (Strings{"dir\\Jump.wav", "End."})) << "only the ids that can be played back";
     const auto count = [](const fs::path& folder) {
         return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
     };
@@ -226,6 +259,65 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesGetNone)
         << none;
     EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1);
     EXPECT_TRUE(engine_.IsRecording());
+}
+
+// A file that cannot be written whole is named instead of its line and not left behind cut, and
+// the closing success lines come only when every file was written.
+TEST_F(GeneratorsTest, FilesThatCannotBeWrittenAreNamedNotReportedGenerated)
+{
+    {
+        ShortWrite configCut(1);
+        const std::string out = RunMenu("0\n3\n");
+        EXPECT_NE(out.find("Game haptic folder example generated\nError: Unable to write file " + Root() +
+                           "HapticFolderExample/haptic.config\nHaptic file generated\n\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("with success!"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(fs::exists(Folder("HapticFolderExample") / "haptic.config")) << "no cut file";
+    EXPECT_EQ(ReadFile(Folder("HapticFolderExample") / "HapticEffectExample.haps"), Vornel::kExampleMaterial);
+
+    // The configuration, then Jump.haps cut short; and a name the file system refuses (longer than
+    // a file name may be). Nothing is offered for activation, and recording goes on.
+    const std::string tooLong(254, 'L');
+    Record({"play;Jump", "play;" + tooLong, "play;Fire", "load;GameB"});
+    std::string out;
+    {
+        ShortWrite jumpCut(2);
+        out = RunMenu("2\n0\n3\n");
+    }
+    const std::string folder = Root() + "GameB/";
+    EXPECT_NE(out.find("Generating files...\nConfiguration file generated\n"
+                       "Error: Unable to write file " + folder + "Jump.haps\n"
+                       "Error: Unable to write file " + folder + tooLong + ".haps\n"
+                       "Fire.haps genereted, linked to the \"Fire\" command.\n"
+                       "Error: haptic folder incomplete, recording goes on.\n\n" + kStars + "\n Vornel pilot\n"),
+              std::string::npos)
+        << out;
+    for (const char* line : {"Haptics files generated", "End of haptic file generation", "Do you want to activate"})
+        EXPECT_EQ(out.find(line), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(Folder("GameB") / "Jump.haps")) << "no cut file";
+    EXPECT_TRUE(fs::exists(Folder("GameB") / "Fire.haps"));
+    EXPECT_TRUE(engine_.IsRecording());
+    EXPECT_EQ(engine_.RecordedEvents().size(), 3u);
+    EXPECT_TRUE(ProgramFakes::Executed().empty());
+}
+
+TEST_F(GeneratorsTest, AFailedLoadOrActivationIsNotReportedUp)
+{
+    for (const char* failing : {"load;Game", "active;Game"}) {
+        fs::remove_all(Folder("Game"));
+        ProgramFakes::Reset();
+        ProgramFakes::SetExecuteResult(failing, 1);
+        Record({"play;Jump", "load;Game"});
+        const std::string out = RunMenu("2\n0\n0\n3\n");
+        EXPECT_NE(out.find("Do you want to activate Game configuration?\n0 - yes\n1 - no\n"
+                           "Error: configuration not up.\n\n"),
+                  std::string::npos)
+            << failing << "\n" << out;
+        EXPECT_EQ(out.find("Configuration up!"), std::string::npos) << failing;
+        EXPECT_EQ(ProgramFakes::Executed(), (Strings{"load;Game", "active;Game"})) << failing;
+    }
 }
 
 TEST_F(GeneratorsTest, EndOfInputAtAPromptEndsTheGeneratorWithoutWriting)

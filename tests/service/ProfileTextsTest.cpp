@@ -124,6 +124,17 @@ TEST(SafeNames, OneRuleForFoldersAndFiles)
     EXPECT_FALSE(Vornel::IsSafeFileName(""));
 }
 
+TEST(SafeNames, GameNamesTheGameCanSendBack)
+{
+    // "unload;" and "active;" before the name and the NUL after it fill a slot of 260 units.
+    const std::pair<std::string, bool> cases[] = {
+        {"", true}, {"My Game", true}, {std::string(252, 'n'), true}, {std::string(253, 'n'), false},
+        {"My;Game", false}, {";", false}, {"Game;", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Vornel::IsSendableGameName(c.first), c.second) << c.first;
+}
+
 TEST(SafeNames, OnlyAsciiCommandIdsArePlayable)
 {
     for (const std::string id : {"Jump", "Shoot_OFF", "", "a b;c", "dir\\x.wav", "tab\t", "del\x7F"})

@@ -6,6 +6,7 @@
 #include "service/PendingEvents.h"
 #include "service/ProviderCalls.h"
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +16,7 @@ std::mutex logMutex;
 std::vector<std::string> executed;
 std::vector<ProgramFakes::FrameCall> frameCalls;
 std::function<void(const std::string&)> beforeExecute;
+std::map<std::string, int> executeResults;
 
 void LogFrame(char what, double t)
 {
@@ -53,6 +55,13 @@ void Reset()
     executed.clear();
     frameCalls.clear();
     beforeExecute = nullptr;
+    executeResults.clear();
+}
+
+void SetExecuteResult(const std::string& text, int result)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    executeResults[text] = result;
 }
 
 std::vector<std::string> Executed()
@@ -102,7 +111,8 @@ int ExecuteCommand(std::string text)
         hook(text);
     std::lock_guard<std::mutex> lock(logMutex);
     executed.push_back(text);
-    return 0;
+    const auto result = executeResults.find(text);
+    return result == executeResults.end() ? 0 : result->second;
 }
 
 bool PlayPendingEvents(double t)
