@@ -4,6 +4,7 @@
 #include "providers/morvane/BodyPartIds.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Pellora { namespace MorvaneProvider {
 
@@ -21,105 +22,111 @@ HRESULT DeviceManager::Record(bool arrived, const SdkDeviceList& devices)
 {
     if (devices.empty())
         return E_FAIL;
+    bool lost = false;
     try {
-        // Asked before the lock: the SDK's own code may do anything, calling back included.
-        std::vector<std::pair<std::string, std::shared_ptr<SdkDevice>>> reported;
+        // Ids asked before the lock: the SDK's own code may do anything, calling back included.
+        std::vector<Report> reported;
         reported.reserve(devices.size());
         for (const std::shared_ptr<SdkDevice>& device : devices) {
             if (!device)
                 continue;
             try {
-                reported.emplace_back(device->GetId(), device);
+                reported.push_back(Report{device->GetId(), arrived ? device : nullptr, arrived});
+            } catch (const std::bad_alloc&) {
+                lost = true;
             } catch (...) {
                 // A device that cannot tell its id is passed over.
             }
         }
-        // Handles dropped here are released after the lock: their destructors are SDK code.
-        std::vector<std::shared_ptr<SdkDevice>> dropped;
-        dropped.reserve(3 * reported.size());
+        // Declared before the lock, so released after it: handle destructors are SDK code.
+        std::vector<std::shared_ptr<SdkDevice>> released;
         std::lock_guard<std::mutex> lock(m_changesMutex);
-        for (auto& report : reported) {
-            auto found = m_pendingIndex.find(report.first);
-            if (found == m_pendingIndex.end()) {
-                found = m_pendingIndex.emplace(report.first, m_pending.size()).first;
-                m_pending.push_back(PendingDevice{report.first, {}, false, 0, {}});
-            }
-            PendingDevice& pending = m_pending[found->second];
-            const std::uint64_t order = m_reports++;
-            if (!arrived) {
-                pending.removed = true;
-                pending.removalOrder = order;
-                dropped.push_back(std::move(pending.afterRemoval.first));
-                dropped.push_back(std::move(pending.afterRemoval.latest));
-                pending.afterRemoval = ArrivalRun{};
-                continue;
-            }
-            ArrivalRun& run = pending.removed ? pending.afterRemoval : pending.beforeRemoval;
-            if (!run.first) {
-                run.first = std::move(report.second);
-                run.order = order;
-            } else {
-                dropped.push_back(std::move(run.latest));
-                run.latest = std::move(report.second);
+        for (Report& report : reported) {
+            try {
+                if (m_reports.size() >= m_foldAt) {
+                    Fold(released);
+                    // Twice what is left: folding stays amortised O(1) a report.
+                    m_foldAt = std::max(kFoldThreshold, 2 * m_reports.size());
+                }
+                m_reports.push_back(std::move(report));
+            } catch (...) {
+                lost = true; // out of memory: this report is lost, those recorded stand
             }
         }
     } catch (...) {
-        return E_FAIL; // out of memory: what was not recorded is lost
+        return E_FAIL; // out of memory: nothing recorded
     }
-    return S_OK;
+    return lost ? E_FAIL : S_OK;
 }
 
-std::vector<DeviceManager::PendingDevice> DeviceManager::TakePending()
+void DeviceManager::Fold(std::vector<std::shared_ptr<SdkDevice>>& released)
 {
-    std::vector<PendingDevice> pending;
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    struct Reports {
+        std::size_t lastRemoval = none;
+        std::size_t arrivalsAfter = 0; // after the last removal
+        std::size_t arrivalsSeen = 0;
+    };
+    // Everything allocated before anything moves, so a failure changes nothing.
+    std::map<std::string, Reports> ids;
+    for (std::size_t i = 0; i < m_reports.size(); ++i) {
+        Reports& id = ids[m_reports[i].id];
+        if (m_reports[i].arrived) {
+            ++id.arrivalsAfter;
+        } else {
+            id.lastRemoval = i;
+            id.arrivalsAfter = 0;
+        }
+    }
+    std::vector<bool> keep(m_reports.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_reports.size(); ++i) {
+        Reports& id = ids.find(m_reports[i].id)->second;
+        if (!m_reports[i].arrived) {
+            keep[i] = i == id.lastRemoval;
+        } else if (id.lastRemoval == none || i > id.lastRemoval) {
+            const std::size_t inRun = id.arrivalsSeen++;
+            keep[i] = inRun < kFirstArrivalsKept || inRun + 1 == id.arrivalsAfter;
+        }
+        kept += keep[i] ? 1 : 0;
+    }
+    std::vector<Report> folded;
+    folded.reserve(kept);
+    released.reserve(released.size() + m_reports.size() - kept);
+    for (std::size_t i = 0; i < m_reports.size(); ++i) {
+        if (keep[i])
+            folded.push_back(std::move(m_reports[i]));
+        else if (m_reports[i].device)
+            released.push_back(std::move(m_reports[i].device));
+    }
+    // What is left behind holds no handle.
+    m_reports.swap(folded);
+}
+
+std::vector<DeviceManager::Report> DeviceManager::TakeReports()
+{
+    std::vector<Report> reports;
     std::lock_guard<std::mutex> lock(m_changesMutex);
-    pending.swap(m_pending);
-    m_pendingIndex.clear();
-    return pending;
+    reports.swap(m_reports);
+    m_foldAt = kFoldThreshold;
+    return reports;
 }
 
-std::size_t DeviceManager::PendingDeviceCount()
+std::size_t DeviceManager::PendingReportCount()
 {
     std::lock_guard<std::mutex> lock(m_changesMutex);
-    return m_pending.size();
-}
-
-void DeviceManager::RegisterRun(const std::string& id, const ArrivalRun& run)
-{
-    if (!run.first || m_devices.find(id) != m_devices.end())
-        return;
-    if (!Register(run.first) && run.latest)
-        Register(run.latest);
+    return m_reports.size();
 }
 
 void DeviceManager::ApplyRecordedChanges()
 {
-    const std::vector<PendingDevice> pending = TakePending();
-    // Every kept report in the order it was made, across ids, as the engine would have been told.
-    struct Step {
-        std::uint64_t order;
-        const PendingDevice* device;
-        int what; // 0 the run before any removal, 1 the last removal, 2 the run after it
-    };
-    std::vector<Step> steps;
-    steps.reserve(3 * pending.size());
-    for (const PendingDevice& device : pending) {
-        if (device.beforeRemoval.first)
-            steps.push_back(Step{device.beforeRemoval.order, &device, 0});
-        if (device.removed)
-            steps.push_back(Step{device.removalOrder, &device, 1});
-        if (device.afterRemoval.first)
-            steps.push_back(Step{device.afterRemoval.order, &device, 2});
-    }
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.order < b.order; });
-    for (const Step& step : steps) {
-        const PendingDevice& device = *step.device;
-        if (step.what == 0)
-            RegisterRun(device.id, device.beforeRemoval);
-        else if (step.what == 1)
-            m_devices.erase(device.id);
-        else
-            RegisterRun(device.id, device.afterRemoval);
+    // Applied and released outside the lock: registering and the handles' destructors are SDK code.
+    const std::vector<Report> reports = TakeReports();
+    for (const Report& report : reports) {
+        if (!report.arrived)
+            m_devices.erase(report.id);
+        else if (m_devices.find(report.id) == m_devices.end())
+            Register(report.device);
     }
 }
 
@@ -205,7 +212,7 @@ int DeviceManager::RenderHapticsForDevice(std::uint8_t* out, int index)
 
 void DeviceManager::Clear()
 {
-    TakePending();
+    TakeReports();
     m_devices.clear();
 }
 

@@ -10,8 +10,10 @@
 #include "providers/morvane/DeviceRecord.h"
 #include "providers/morvane/sdk/MvPellora.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,15 +27,30 @@ public:
     DeviceManager(const DeviceManager&) = delete;
     DeviceManager& operator=(const DeviceManager&) = delete;
 
-    // Any thread. Record the list for the next ApplyRecordedChanges; E_FAIL for an empty list.
+    // Any thread. Record the list for the next ApplyRecordedChanges; E_FAIL for an empty list, and
+    // when memory ran out for a device of it (that one is lost, the others are recorded).
     HRESULT OnDevicesArrived(const SdkDeviceList& devices) override;
     HRESULT OnDevicesRemoved(const SdkDeviceList& devices) override;
 
-    // Registers the arrivals not yet recorded and erases the removals, leaving the same devices as
-    // applying every report in the order reported would.
+    // Applies the recorded reports in the order made: an arrival registers its device unless the id
+    // is recorded, a removal erases the id. Leaves the same devices, and tells the engine the same
+    // descriptions in the same order, as applying each report when made, unless the reports were
+    // folded (see kFoldThreshold).
     void ApplyRecordedChanges();
-    // How many devices have reports waiting for ApplyRecordedChanges.
-    std::size_t PendingDeviceCount();
+    // How many reports wait for ApplyRecordedChanges.
+    std::size_t PendingReportCount();
+
+    // Reports kept as made before the first fold. A device set makes a few reports a frame and
+    // every export applies them, so only a long stretch without exports reaches this; it bounds
+    // what the reports hold meanwhile. A fold drops, per id, every report before its last removal
+    // (the removal erases whatever they registered) and, of the arrivals after it, all but the
+    // first kFirstArrivalsKept and the latest. The next fold comes at twice what is left (at least
+    // kFoldThreshold), so what waits stays within a few reports per id. Once folded, the devices
+    // are still those of applying every report in order unless all the kept arrivals of an id fail
+    // to register where a dropped one would not; the descriptions of dropped arrivals never reach
+    // the engine.
+    static constexpr std::size_t kFoldThreshold = 4096;
+    static constexpr std::size_t kFirstArrivalsKept = 3;
 
     // Describes the device to the engine and records it under its id unless the id is recorded
     // already; false when it was skipped (no description, or one the registry cannot read).
@@ -57,38 +74,25 @@ public:
     std::map<std::string, DeviceRecord> m_devices;
 
 private:
-    // What the reports about one device id since the last apply come to. Applied in order, they
-    // register the first arrival that can be registered unless the id is recorded, erase the id at
-    // a removal, and after the last removal register again; arrivals between two removals are
-    // erased again before anything sees them. So per id: the run of arrivals before any removal,
-    // the last removal and the run after it, each run as its first arrival and its latest (tried
-    // when the first cannot be registered), whatever the SDK reports while no export runs.
-    struct ArrivalRun {
-        std::shared_ptr<SdkDevice> first;
-        std::shared_ptr<SdkDevice> latest;
-        std::uint64_t order = 0; // of the first, among all reports
-    };
-    struct PendingDevice {
+    // One device of a reported list.
+    struct Report {
         std::string id;
-        ArrivalRun beforeRemoval;
-        bool removed = false;
-        std::uint64_t removalOrder = 0; // of the last removal
-        ArrivalRun afterRemoval;
+        std::shared_ptr<SdkDevice> device; // null for a removal
+        bool arrived = false;
     };
 
     HRESULT Record(bool arrived, const SdkDeviceList& devices);
-    std::vector<PendingDevice> TakePending();
-    // Registers the run's first arrival, or its latest when the first cannot be, unless the id is
-    // recorded.
-    void RegisterRun(const std::string& id, const ArrivalRun& run);
+    // Folds m_reports (see kFoldThreshold), moving the dropped handles to released so that they die
+    // outside the lock. Throws only std::bad_alloc, and then changes nothing.
+    void Fold(std::vector<std::shared_ptr<SdkDevice>>& released);
+    std::vector<Report> TakeReports();
     // Fills m_frame with the device's current frame; its length, or -1 when it has none.
     int BuildFrame(const DeviceRecord& record);
 
     std::mutex m_changesMutex;
-    // Guarded by m_changesMutex: in order of each id's first report, and where each id stands.
-    std::vector<PendingDevice> m_pending;
-    std::map<std::string, std::size_t> m_pendingIndex;
-    std::uint64_t m_reports = 0;
+    // Guarded by m_changesMutex: the reports in the order made, and the size that folds them.
+    std::vector<Report> m_reports;
+    std::size_t m_foldAt = kFoldThreshold;
 
     // Frame storage reused from frame to frame.
     std::vector<std::uint8_t> m_frame;

@@ -3,68 +3,26 @@
 // library, so allocations can be counted and a failure planted at each in turn.
 #include "ApiFixture.h"
 
-#include <cstdlib>
-#include <new>
-
-// The replaced operator new allocates with malloc, so free is the matching release; optimised
-// builds inline the delete into library code and would see new paired with free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-// Allocations to let through before the one that fails; -1: none fails. Only that one fails.
-// Exports that read JSON are left out: the JSON library allocates while it destroys a document,
-// inside a destructor, where no failure can be caught.
-long g_allocationsLeft = -1;
-bool g_failed = false;
-long g_allocations = 0; // every allocation counts
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (g_allocationsLeft == 0) {
-        g_allocationsLeft = -1;
-        g_failed = true;
-        throw std::bad_alloc();
-    }
-    if (g_allocationsLeft > 0)
-        --g_allocationsLeft;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/support/AllocationFailure.h"
 
 namespace {
 
 using namespace ApiTests;
 using RuntimeTests::BodyPartJson;
+using namespace TestSupport;
 
 // Runs the call with its n-th allocation failing, for n = 0, 1, ... until a run allocates fewer
-// times than that: every run must return (an escaping exception would end the program).
+// times than that: every run must return (an escaping exception would end the program). Exports
+// that read JSON are left out: the JSON library allocates while it destroys a document, inside a
+// destructor, where no failure can be caught.
 template <typename Call>
 int FailEachAllocation(Call call)
 {
     int runs = 0;
     for (long n = 0;; ++n, ++runs) {
-        g_allocationsLeft = n;
-        g_failed = false;
+        PlantAllocationFailure(n);
         call();
-        g_allocationsLeft = -1;
-        if (!g_failed)
+        if (!ClearAllocationFailure())
             return runs;
     }
 }
@@ -138,12 +96,12 @@ TEST_F(Engine, FramesAllocateNothingOnceRunning)
         ComputeAllEvents(t);
         ASSERT_GT(GetPelloraHapticFrame(ids, 2, frame.data()), 0);
     }
-    const long before = g_allocations;
+    const long before = AllocationCount();
     for (int k = 0; k < 40; ++k, t += 0.03) {
         ComputeAllEvents(t);
         GetPelloraHapticFrame(ids, 2, frame.data());
     }
-    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 } // namespace

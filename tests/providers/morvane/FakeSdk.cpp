@@ -30,8 +30,10 @@ public:
     HRESULT GetMetaData(std::string& description) override
     {
         ++FakeSdk::Instance().metaDataCalls;
-        if (SUCCEEDED(m_spec.metaData))
+        if (SUCCEEDED(m_spec.metaData)) {
             description = m_spec.description;
+            FakeSdk::Instance().RecordDescribed(description);
+        }
         return m_spec.metaData;
     }
     HRESULT Start() override { return S_OK; }
@@ -150,6 +152,8 @@ void FakeSdk::Reset()
     churnBudget = -1;
     SetCallback(nullptr);
     ClearSent();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_described.clear();
 }
 
 HRESULT FakeSdk::Arrive(const std::vector<FakeDeviceSpec>& devices)
@@ -209,6 +213,18 @@ std::shared_ptr<MvCallback> FakeSdk::Callback()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_callback;
+}
+
+std::vector<std::string> FakeSdk::Described()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_described;
+}
+
+void FakeSdk::RecordDescribed(const std::string& description)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_described.push_back(description);
 }
 
 void FakeSdk::RecordFrame(const std::string& id, std::vector<std::uint8_t> bytes)

@@ -71,6 +71,8 @@ public:
 
     std::vector<SentFrame> Sent();
     void ClearSent();
+    // Every description handed out by GetMetaData, in the order read: what reached the engine.
+    std::vector<std::string> Described();
     std::atomic<int> loads{0};
     std::atomic<int> metaDataCalls{0};
     std::atomic<int> churnReports{0};
@@ -80,12 +82,14 @@ public:
     void SetCallback(std::shared_ptr<MvCallback> callback);
     std::shared_ptr<MvCallback> Callback();
     void RecordFrame(const std::string& id, std::vector<std::uint8_t> bytes);
+    void RecordDescribed(const std::string& description);
 
 private:
     FakeSdk() = default;
     std::mutex m_mutex;
     std::shared_ptr<MvCallback> m_callback; // guarded by m_mutex
     std::vector<SentFrame> m_sent;          // guarded by m_mutex
+    std::vector<std::string> m_described;   // guarded by m_mutex
 };
 
 std::shared_ptr<SdkDevice> MakeDevice(const FakeDeviceSpec& spec);

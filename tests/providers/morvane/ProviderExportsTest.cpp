@@ -15,6 +15,59 @@ namespace {
 using namespace ProviderTests;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using Pellora::MorvaneProvider::DeviceManager;
+
+// An arrival and the frame size of its description: 0 when it cannot be read.
+struct Variant {
+    FakeDeviceSpec device;
+    int frameSize;
+};
+
+// The id on one body part (7 bytes), on two (13 bytes), or unreadable.
+std::vector<Variant> Variants(const std::string& id, int part, int otherPart)
+{
+    FakeDeviceSpec unreadable = Device(id, Description({Part(otherPart)}));
+    unreadable.metaData = E_FAIL;
+    return {{Device(id, Description({Part(part)})), 7}, {Device(id, Description({Part(part), Part(otherPart)})), 13},
+            {unreadable, 0}};
+}
+
+// Reports through the SDK, and what applying each one when made gives: the descriptions read for
+// the engine, in order, and the frame size of every registered id.
+class InOrder {
+public:
+    explicit InOrder(FakeSdk& sdk) : m_sdk(sdk) {}
+
+    HRESULT Arrive(const Variant& arrival)
+    {
+        if (registered.count(arrival.device.id) == 0) {
+            if (SUCCEEDED(arrival.device.metaData))
+                described.push_back(arrival.device.description);
+            if (arrival.frameSize > 0)
+                registered.emplace(arrival.device.id, arrival.frameSize);
+        }
+        return m_sdk.Arrive({arrival.device});
+    }
+    HRESULT Leave(const std::string& id)
+    {
+        registered.erase(id);
+        return m_sdk.Leave({id});
+    }
+    // The registry holds the registered ids in id order, each with its frame size.
+    void ExpectRegistered() const
+    {
+        int index = 0;
+        for (const auto& device : registered)
+            EXPECT_EQ(GetMaxFrameSize(index++), device.second) << device.first;
+        EXPECT_EQ(GetMaxFrameSize(index), -12);
+    }
+
+    std::vector<std::string> described;
+    std::map<std::string, int> registered;
+
+private:
+    FakeSdk& m_sdk;
+};
 
 TEST_F(Provider, NothingHappensUntilInitialisedNorAfterClean)
 {
@@ -200,43 +253,48 @@ TEST_F(Provider, ReportsWhileNoExportRunsKeepOnlyWhatDecidesTheDevices)
 {
     // Two ids, each arriving with one of two descriptions (7- and 13-byte frames), so the frame
     // size tells which arrival was registered.
-    const std::map<std::string, std::vector<FakeDeviceSpec>> variants = {
-        {"A", {Device("A", Description({Part(212)})), Device("A", Description({Part(212), Part(216)}))}},
-        {"B", {Device("B", Description({Part(112)})), Device("B", Description({Part(112), Part(116)}))}},
-    };
-    sdk.connected = {variants.at("B")[1]};
+    const std::map<std::string, std::vector<Variant>> variants = {{"A", Variants("A", 212, 216)},
+                                                                  {"B", Variants("B", 112, 116)}};
+    sdk.connected = {variants.at("B")[1].device};
     ASSERT_TRUE(ProviderInit());
-    std::map<std::string, int> expected = {{"B", 13}}; // the reports applied one by one, in order
-    const auto callback = std::dynamic_pointer_cast<Pellora::MorvaneProvider::DeviceManager>(sdk.Callback());
+    InOrder model(sdk);
+    model.registered = {{"B", 13}};
+    const auto callback = std::dynamic_pointer_cast<DeviceManager>(sdk.Callback());
     ASSERT_TRUE(callback);
 
+    // Two more ids whose reports, made before the flood, every fold must keep deciding: E registers
+    // its first readable arrival, the third of its run; F its arrival after its removal.
+    const std::vector<Variant> e = Variants("E", 244, 144), f = Variants("F", 244, 144);
+    for (const Variant& arrival : {e[2], e[2], e[0], e[1], e[1], e[1], e[2]})
+        ASSERT_EQ(model.Arrive(arrival), S_OK);
+    ASSERT_EQ(model.Arrive(f[1]), S_OK);
+    ASSERT_EQ(model.Leave("F"), S_OK);
+    ASSERT_EQ(model.Arrive(f[0]), S_OK);
+    ASSERT_EQ(model.Arrive(f[1]), S_OK);
+
     std::mt19937 random(7);
+    std::size_t mostPending = 0;
     for (int report = 0; report < 100000; ++report) {
         const std::string id = random() % 2 ? "A" : "B";
-        if (random() % 2) {
-            const int variant = static_cast<int>(random() % 2);
-            ASSERT_EQ(sdk.Arrive({variants.at(id)[variant]}), S_OK);
-            expected.emplace(id, variant ? 13 : 7);
-        } else {
-            ASSERT_EQ(sdk.Leave({id}), S_OK);
-            expected.erase(id);
-        }
+        if (random() % 2)
+            ASSERT_EQ(model.Arrive(variants.at(id)[random() % 2]), S_OK);
+        else
+            ASSERT_EQ(model.Leave(id), S_OK);
+        mostPending = std::max(mostPending, callback->PendingReportCount());
     }
-    EXPECT_LE(callback->PendingDeviceCount(), 2u);
+    // Folded as they come: four ids never fill more than the threshold.
+    EXPECT_LE(mostPending, DeviceManager::kFoldThreshold);
 
     ProviderRenderHaptics();
-    EXPECT_EQ(callback->PendingDeviceCount(), 0u);
-    int index = 0;
-    for (const auto& device : expected)
-        EXPECT_EQ(GetMaxFrameSize(index++), device.second) << device.first;
-    EXPECT_EQ(GetMaxFrameSize(index), -12);
+    EXPECT_EQ(callback->PendingReportCount(), 0u);
+    model.ExpectRegistered();
 
     // An arrival that cannot be registered leaves the id to the next one, as in order: C's
     // unreadable description then a readable one registers the readable one; D's readable one
     // first keeps it.
     FakeDeviceSpec unreadable = Device("C", Description({Part(244)}));
     unreadable.metaData = E_FAIL;
-    sdk.Leave({"A", "B"});
+    sdk.Leave({"A", "B", "E", "F"});
     sdk.Arrive({unreadable});
     sdk.Arrive({Device("C", Description({Part(244), Part(144)}))});
     sdk.Arrive({Device("D", Description({Part(144)}))});
@@ -244,6 +302,56 @@ TEST_F(Provider, ReportsWhileNoExportRunsKeepOnlyWhatDecidesTheDevices)
     EXPECT_EQ(GetMaxFrameSize(0), 13);
     EXPECT_EQ(GetMaxFrameSize(1), 7);
     EXPECT_EQ(GetMaxFrameSize(2), -12);
+}
+
+// Reports made before the next export act as if each were applied when made: C's readable
+// arrival between two unreadable ones registers, and A's arrival between two removals still
+// reaches the engine, which keeps its body part after A leaves.
+TEST_F(Provider, ReportsBeforeTheNextExportActAsAppliedWhenMade)
+{
+    ASSERT_TRUE(ProviderInit());
+    FakeDeviceSpec unreadable = Device("C", Description({Part(144)}));
+    unreadable.metaData = E_FAIL;
+    const FakeDeviceSpec readable = Device("C", Description({Part(144), Part(244)}));
+    const FakeDeviceSpec a212 = Device("A", Description({Part(212)}));
+    const FakeDeviceSpec a216 = Device("A", Description({Part(216)}));
+    sdk.Arrive({unreadable});
+    sdk.Arrive({a212});
+    sdk.Arrive({readable});
+    sdk.Leave({"A"});
+    sdk.Arrive({unreadable});
+    sdk.Arrive({a216});
+    sdk.Leave({"A"});
+    sdk.Arrive({a212});
+    EXPECT_EQ(GetMaxFrameSize(0), 7);  // A, on 212
+    EXPECT_EQ(GetMaxFrameSize(1), 13); // C, readable
+    EXPECT_EQ(GetMaxFrameSize(2), -12);
+    EXPECT_THAT(sdk.Described(), ElementsAre(a212.description, readable.description, a216.description, a212.description));
+    EXPECT_EQ(EngineFrameSize({216}), 7);
+}
+
+// Up to the fold threshold every report is kept: the engine is told exactly what applying each report when
+// made would tell it, in that order, and the same devices are registered.
+TEST_F(Provider, ReportsUpToTheFoldThresholdReachTheEngineInOrder)
+{
+    const std::map<std::string, std::vector<Variant>> variants = {
+        {"A", Variants("A", 212, 216)}, {"B", Variants("B", 112, 116)}, {"C", Variants("C", 244, 144)}};
+    ASSERT_TRUE(ProviderInit());
+    InOrder model(sdk);
+    std::mt19937 random(11);
+    for (std::size_t report = 0; report < DeviceManager::kFoldThreshold; ++report) {
+        const std::string id = std::next(variants.begin(), static_cast<long>(random() % 3))->first;
+        if (random() % 2)
+            ASSERT_EQ(model.Arrive(variants.at(id)[random() % 3]), S_OK);
+        else
+            ASSERT_EQ(model.Leave(id), S_OK);
+    }
+    ProviderRenderHaptics();
+    const std::vector<std::string> described = sdk.Described();
+    ASSERT_EQ(described.size(), model.described.size());
+    const auto differ = std::mismatch(described.begin(), described.end(), model.described.begin()).first;
+    EXPECT_TRUE(differ == described.end()) << "first difference at description " << (differ - described.begin());
+    model.ExpectRegistered();
 }
 
 TEST_F(Provider, ReportsFromInsideRegisterCallbackAndGetDevicesWaitForNoOne)

@@ -42,3 +42,11 @@ if(TARGET Pellora.MorvaneProvider AND TARGET MvPelloraSim)
     PROVIDER_LIBRARY_PATH="${_drive}$<TARGET_FILE:Pellora.MorvaneProvider>")
   add_dependencies(provider_sdk_tests provider_unload_host)
 endif()
+
+# Allocation failures while reports are recorded, in a program of its own: its operator new is
+# replaced. Natively only, where the program's operator new serves every library.
+if(NOT WIN32)
+  vornel_add_test(NAME provider_allocation_tests
+    SOURCES ${_dir}/ReportAllocationPosixTest.cpp ${PROJECT_SOURCE_DIR}/tests/support/AllocationFailure.cpp
+    LIBS MorvaneProviderCore ProviderTestSdk Vossa vornel_json)
+endif()
