@@ -10,6 +10,7 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace Vornel {
@@ -25,11 +26,6 @@ bool IsUsableGameName(const std::string& name)
     return IsSafeGameFolderName(name) && IsSendableGameName(name) && KeepsItsBytesAsName(name);
 }
 
-bool IsInterruptOnly(const std::string& id)
-{
-    return id.find('_') != std::string::npos && CommandSuffix(id) == "OFF";
-}
-
 std::string AsciiLower(std::string text)
 {
     for (char& c : text)
@@ -39,7 +35,7 @@ std::string AsciiLower(std::string text)
 
 // The recorded ids a generated profile can play back, in recorded order; each one left out is
 // named with the reason. The game's own text must find the entry (ASCII only) and the entry its
-// material file, whose name must be one Windows keeps as it is, and, since Windows names ignore
+// material file, whose name must be one Windows makes as it is, and, since Windows names ignore
 // case, must not be another id's file under other case ("Jump" and "jump" would share one file
 // that the loader's exact match finds for one of them only).
 std::vector<std::string> PlayableIds(std::ostream& out, const std::vector<std::string>& recorded)
@@ -52,9 +48,9 @@ std::vector<std::string> PlayableIds(std::ostream& out, const std::vector<std::s
                    "profile." << std::endl;
             continue;
         }
-        if (!IsInterruptOnly(id)) {
+        if (!IsInterruptCommandId(id)) {
             const std::string base = GetFileBaseName(id);
-            if (!IsSafeFileName(base)) {
+            if (!IsSafeFileName(base + ".haps")) {
                 out << "No entry for the \"" << id << "\" command: its name cannot be used as a file name."
                     << std::endl;
                 continue;
@@ -110,15 +106,13 @@ void DebugLoop::GenerateHapticFolderExample()
         return;
     m_out << "Game haptic folder example generated" << std::endl;
 
-    // A file already there is kept and counts as generated; one that cannot be written is named
-    // instead of its line, and then the folder is not reported a success.
-    const std::string config = folder + "/haptic.config";
-    const bool configWritten = PathExists(config) || WriteOrSay(m_out, config, kExampleConfig);
+    // The folder is new, so both files are too. One that cannot be written is named instead of
+    // its line, and then the folder is not reported a success.
+    const bool configWritten = WriteOrSay(m_out, folder + "/haptic.config", kExampleConfig);
     if (configWritten)
         m_out << "Config file generated" << std::endl;
 
-    const std::string material = folder + "/HapticEffectExample.haps";
-    const bool materialWritten = PathExists(material) || WriteOrSay(m_out, material, kExampleMaterial);
+    const bool materialWritten = WriteOrSay(m_out, folder + "/HapticEffectExample.haps", kExampleMaterial);
     if (materialWritten)
         m_out << "Haptic file generated" << std::endl;
     if (configWritten && materialWritten)
@@ -204,19 +198,19 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
     if (!CreateNewFolder(m_out, folder, "Error: Haptic folder already existing"))
         return;
 
-    const std::string config = folder + "/haptic.config";
-    bool whole = PathExists(config) || WriteOrSay(m_out, config, MakeFakeConfig(ids));
+    // The folder is new, so every file is too.
+    bool whole = WriteOrSay(m_out, folder + "/haptic.config", MakeFakeConfig(ids));
     if (whole)
         m_out << "Configuration file generated" << std::endl;
 
+    std::set<std::string> bases;
     for (const std::string& id : ids) {
-        if (IsInterruptOnly(id))
+        if (IsInterruptCommandId(id))
             continue;
         const std::string base = GetFileBaseName(id);
-        const std::string material = folder + "/" + base + ".haps";
-        if (PathExists(material))
-            continue; // another id of the same base wrote it
-        if (WriteOrSay(m_out, material, kExampleMaterial))
+        if (!bases.insert(base).second)
+            continue; // another id of the same base has the file
+        if (WriteOrSay(m_out, folder + "/" + base + ".haps", kExampleMaterial))
             m_out << base << ".haps genereted, linked to the \"" << id << "\" command." << std::endl;
         else
             whole = false;
@@ -239,12 +233,12 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
         m_out << "Configuration not loaded.\n" << std::endl;
         return;
     }
-    const bool loaded = ExecuteCommand("load;" + name) == 0;
-    const bool active = ExecuteCommand("active;" + name) == 0;
-    if (loaded && active)
+    // A profile that did not load is not activated: a table of the same name loaded earlier
+    // would be made active in its place.
+    if (ExecuteCommand("load;" + name) == 0 && ExecuteCommand("active;" + name) == 0)
         m_out << "Configuration up!\n" << std::endl;
     else
-        m_out << "Error: configuration not up.\n" << std::endl; // the loader has said why
+        m_out << "Error: configuration not up.\n" << std::endl;
 }
 
 } // namespace Vornel

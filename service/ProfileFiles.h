@@ -1,6 +1,6 @@
 #pragma once
 // The few file-system operations of the profile folder generators, on narrow paths in the system's
-// ANSI code page (Win32 wide calls on Windows, std::filesystem natively).
+// ANSI code page (Win32 wide calls on Windows, std::filesystem natively; files through stdio).
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -27,8 +27,9 @@ FolderCreation CreateFolder(const std::string& path);
 // Whether anything (file or folder) is at path.
 bool PathExists(const std::string& path);
 
-// Writes text as a new text file (line breaks CR LF on Windows), whole: false when the file
-// cannot be made or not all of it reaches the disk (a full disk), and then no cut file is left.
+// Writes text as a new text file (line breaks CR LF on Windows), whole: false when there is a
+// file at path already (it is left as it is), when the file cannot be made, or when not all of
+// it reaches the disk (a full disk); a file made but not written whole is removed again.
 bool WriteTextFile(const std::string& path, const std::string& text);
 
 // How WriteTextFile hands its bytes to the open file: std::fwrite, unless a test puts a short or

@@ -35,12 +35,13 @@ bool WriteTextFile(const std::string& path, const std::string& text)
 {
     if (!IsNameablePath(path))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    // Made exclusively: an existing file is never overwritten, nor removed below.
+    std::FILE* file = std::fopen(path.c_str(), "wx");
     if (file == nullptr)
         return false;
     if (WriteAndClose(file, text))
         return true;
-    std::remove(path.c_str()); // the file was new: leave nothing cut behind
+    std::remove(path.c_str()); // leave nothing cut behind
     return false;
 }
 

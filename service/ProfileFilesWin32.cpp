@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace Vornel {
@@ -37,12 +41,20 @@ bool WriteTextFile(const std::string& path, const std::string& text)
     if (!IsNameablePath(path))
         return false;
     const std::wstring widePath = ToWide(path);
-    FILE* file = _wfopen(widePath.c_str(), L"wt");
-    if (file == nullptr)
+    // Made exclusively: an existing file is never overwritten, nor removed below. (The C
+    // runtime's "x" mode is not in every msvcrt.)
+    const int descriptor = _wopen(widePath.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (descriptor == -1)
         return false;
+    FILE* file = _fdopen(descriptor, "wt");
+    if (file == nullptr) {
+        _close(descriptor);
+        _wremove(widePath.c_str());
+        return false;
+    }
     if (WriteAndClose(file, text))
         return true;
-    _wremove(widePath.c_str()); // the file was new: leave nothing cut behind
+    _wremove(widePath.c_str()); // leave nothing cut behind
     return false;
 }
 

@@ -38,6 +38,11 @@ std::string CommandSuffix(const std::string& id)
     return underscore == std::string::npos ? std::string() : id.substr(underscore + 1);
 }
 
+bool IsInterruptCommandId(const std::string& id)
+{
+    return id.find('_') != std::string::npos && CommandSuffix(id) == "OFF";
+}
+
 json MakeFakeTargetingData()
 {
     return json::array({{{"Gain", 1.0}, {"Spatialization", "Global"}, {"Target", "All"}}});
@@ -71,7 +76,7 @@ json MakeFakeExternalCommands(const std::vector<std::string>& ids)
     json commands = json::array();
     for (const std::string& id : ids) {
         json command = {{"External_Command_ID", id}};
-        if (id.find('_') != std::string::npos && CommandSuffix(id) == "OFF")
+        if (IsInterruptCommandId(id))
             command["Interrupts_Commands"] = MakeFakeInterruptCommands(id);
         else
             command["Haptic_Events"] = MakeFakeEvents(id);
@@ -141,10 +146,13 @@ bool IsReservedDeviceName(const std::string& name)
 
 } // namespace
 
+// The longest name of one entry on Windows (and on most other file systems).
+constexpr std::size_t kLongestFileName = 255;
+
 bool IsSafeFileName(const std::string& name)
 {
     // Windows drops a trailing dot or blank, so the entry made would not bear the name asked for.
-    if (name.empty() || name.back() == '.' || name.back() == ' ')
+    if (name.empty() || name.size() > kLongestFileName || name.back() == '.' || name.back() == ' ')
         return false;
     const std::string refused = "<>:\"/\\|?*";
     if (std::any_of(name.begin(), name.end(),

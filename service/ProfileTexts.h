@@ -31,12 +31,15 @@ std::string GetFileBaseName(std::string path);
 // The text after the last '_' of an id, or nothing when it has none.
 std::string CommandSuffix(const std::string& id);
 
-// The one rule for the names the generators give folders and material files (the base before
-// ".haps"): whether Windows makes an ordinary entry of exactly that name. Not empty, no character
-// Windows refuses in names (< > : " / \ | ? *) nor control character, no trailing dot or blank
-// (Windows drops them), and not a device name (CON, PRN, AUX, NUL, COM and LPT followed by a digit
-// or by the ANSI code page's superscript one, two or three; any case), whatever follows its first
-// dot.
+// Whether a recorded id's entry only stops its "_ON" twin (suffix "OFF"): no material of its own.
+bool IsInterruptCommandId(const std::string& id);
+
+// The one rule for the names the generators give folders and material files: whether Windows
+// makes an ordinary entry of exactly that name. Not empty nor longer than 255 characters, no
+// character Windows refuses in names (< > : " / \ | ? *) nor control character, no trailing dot or
+// blank (Windows drops them), and not a device name (CON, PRN, AUX, NUL, COM and LPT followed by a
+// digit or by the ANSI code page's superscript one, two or three; any case), whatever follows its
+// first dot.
 bool IsSafeFileName(const std::string& name);
 
 // Whether a recorded or typed game name can name a folder of its own under the profile root: the

@@ -211,7 +211,7 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesAreLeftOut)
 {
     Record({"load;..", "load;a:b", "load;tab\tname", "load;Game.", "load;Gam ", "load;COM\xB9", "load;Safe",
             "play;CON", "play;x:y", "play;.haps", "play;dir\\Jump.wav", "play;caf\xE9", "play;Gam ",
-            "play;End."});
+            "play;End.", "play;" + std::string(251, 'L')});
     const std::string out = RunMenu("2\n0\n1\n3\n");
     EXPECT_NE(out.find(".. Deleted from game list : name cannot be used as a folder name"
                        "a:b Deleted from game list : name cannot be used as a folder name"
@@ -225,15 +225,18 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesAreLeftOut)
     EXPECT_NE(out.find("0 - Safe\n1 - Enter a custom name instead\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Jump.haps genereted, linked to the \"dir\\Jump.wav\" command.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("End.haps genereted, linked to the \"End.\" command.\n"), std::string::npos) << out;
-    // Ids whose material file Windows would not make as named get no entry either, and neither does
-    // the game's text "caf\u00E9", which arrives as the byte 0xE9 that no UTF-8 configuration entry
-    // and no material named through the ANSI code page would match again: all said at once.
+    EXPECT_NE(out.find(".haps genereted, linked to the \".haps\" command.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Gam .haps genereted, linked to the \"Gam \" command.\n"), std::string::npos) << out;
+    // Ids whose material file Windows would not make as named (a device, a refused character, 256
+    // characters with ".haps") get no entry either, and neither does the game's text "caf\u00E9",
+    // which arrives as the byte 0xE9 that no UTF-8 configuration entry and no material named
+    // through the ANSI code page would match again: all said at once.
     EXPECT_NE(out.find(kStars + "\n\n"
                        "No entry for the \"CON\" command: its name cannot be used as a file name.\n"
                        "No entry for the \"x:y\" command: its name cannot be used as a file name.\n"
-                       "No entry for the \".haps\" command: its name cannot be used as a file name.\n"
                        "No entry for the \"caf\xE9\" command: only ASCII command ids can be played from a profile.\n"
-                       "No entry for the \"Gam \" command: its name cannot be used as a file name.\n"
+                       "No entry for the \"" + std::string(251, 'L') + "\" command: its name cannot be used as a "
+                       "file name.\n"
                        ".. Deleted from game list"),
               std::string::npos)
         << out;
@@ -243,11 +246,11 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesAreLeftOut)
     Strings written;
     for (const nlohmann::json& command : config["ExternalCommands"])
         written.push_back(command["External_Command_ID"].get<std::string>());
-    EXPECT_EQ(written, (Strings{"dir\\Jump.wav", "End."})) << "only the ids that can be played back";
+    EXPECT_EQ(written, (Strings{".haps", "dir\\Jump.wav", "Gam ", "End."})) << "only the ids that can be played back";
     const auto count = [](const fs::path& folder) {
         return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
     };
-    EXPECT_EQ(count(Folder("Safe")), 3) << "haptic.config, Jump.haps and End.haps";
+    EXPECT_EQ(count(Folder("Safe")), 5) << "haptic.config, .haps, Jump.haps, Gam .haps and End.haps";
     EXPECT_EQ(count(temp_.Path() / "HapticFolders"), 1) << "only the chosen game's folder";
 
     // With no playable id at all, nothing is generated and recording goes on.
@@ -277,10 +280,9 @@ TEST_F(GeneratorsTest, FilesThatCannotBeWrittenAreNamedNotReportedGenerated)
     EXPECT_FALSE(fs::exists(Folder("HapticFolderExample") / "haptic.config")) << "no cut file";
     EXPECT_EQ(ReadFile(Folder("HapticFolderExample") / "HapticEffectExample.haps"), Vornel::kExampleMaterial);
 
-    // The configuration, then Jump.haps cut short; and a name the file system refuses (longer than
-    // a file name may be). Nothing is offered for activation, and recording goes on.
-    const std::string tooLong(254, 'L');
-    Record({"play;Jump", "play;" + tooLong, "play;Fire", "load;GameB"});
+    // Jump.haps cut short: named once, though a second id has that file too. Nothing is offered
+    // for activation, and recording goes on.
+    Record({"play;Jump", "play;Fire", "play;x\\Jump.wav", "load;GameB"});
     std::string out;
     {
         ShortWrite jumpCut(2);
@@ -289,7 +291,6 @@ TEST_F(GeneratorsTest, FilesThatCannotBeWrittenAreNamedNotReportedGenerated)
     const std::string folder = Root() + "GameB/";
     EXPECT_NE(out.find("Generating files...\nConfiguration file generated\n"
                        "Error: Unable to write file " + folder + "Jump.haps\n"
-                       "Error: Unable to write file " + folder + tooLong + ".haps\n"
                        "Fire.haps genereted, linked to the \"Fire\" command.\n"
                        "Error: haptic folder incomplete, recording goes on.\n\n" + kStars + "\n Vornel pilot\n"),
               std::string::npos)
@@ -301,11 +302,17 @@ TEST_F(GeneratorsTest, FilesThatCannotBeWrittenAreNamedNotReportedGenerated)
     EXPECT_TRUE(engine_.IsRecording());
     EXPECT_EQ(engine_.RecordedEvents().size(), 3u);
     EXPECT_TRUE(ProgramFakes::Executed().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder("GameB")), fs::directory_iterator()), 2)
+        << "haptic.config and Fire.haps";
 }
 
 TEST_F(GeneratorsTest, AFailedLoadOrActivationIsNotReportedUp)
 {
-    for (const char* failing : {"load;Game", "active;Game"}) {
+    // A profile that did not load is not activated either.
+    const std::pair<const char*, Strings> cases[] = {{"load;Game", {"load;Game"}},
+                                                     {"active;Game", {"load;Game", "active;Game"}}};
+    for (const auto& c : cases) {
+        const char* failing = c.first;
         fs::remove_all(Folder("Game"));
         ProgramFakes::Reset();
         ProgramFakes::SetExecuteResult(failing, 1);
@@ -316,7 +323,7 @@ TEST_F(GeneratorsTest, AFailedLoadOrActivationIsNotReportedUp)
                   std::string::npos)
             << failing << "\n" << out;
         EXPECT_EQ(out.find("Configuration up!"), std::string::npos) << failing;
-        EXPECT_EQ(ProgramFakes::Executed(), (Strings{"load;Game", "active;Game"})) << failing;
+        EXPECT_EQ(ProgramFakes::Executed(), c.second) << failing;
     }
 }
 

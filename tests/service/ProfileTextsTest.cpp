@@ -107,6 +107,8 @@ TEST(SafeNames, OneRuleForFoldersAndFiles)
         {"a<b", false}, {"a>b", false}, {"a:b", false}, {"C:x", false}, {"q\"q", false}, {"a/b", false},
         {"a\\b", false}, {"p|q", false}, {"q?", false}, {"s*", false}, {std::string("a\0b", 3), false},
         {"tab\t", false}, {"bell\a", false}, {"del\x7F", false},
+        // The longest name one entry can have.
+        {std::string(255, 'n'), true}, {std::string(256, 'n'), false},
         // Devices, in any case, with or without an extension or trailing blanks before it.
         {"CON", false}, {"con", false}, {"Prn", false}, {"aux.a", false}, {"Nul", false}, {"NUL.txt", false},
         {"NUL .txt", false}, {"COM1", false}, {"com9.haps", false}, {"lpt9", false}, {"LPT1.x.y", false},

@@ -10,7 +10,7 @@
 namespace ProgramFakes {
 
 // One logged call of the frame loop: 'q' queue playback, 'c' ComputeAllEvents, 'r' render, and
-// whether pendingEventsMutex was held during it.
+// whether the calling thread held pendingEventsMutex during it.
 struct FrameCall {
     char what;
     double t;

@@ -28,7 +28,7 @@ std::string MaterialText(const std::string& file);
 std::string DeviceText(const std::string& file);
 
 // Records every engine call made through Vornel::Engine() as one line each (and passes it on to
-// the real engine) while it lives, and apart the calls made while pendingEventsMutex was free.
+// the real engine) while it lives, and apart the calls whose thread did not hold pendingEventsMutex.
 class CallLog {
 public:
     CallLog();

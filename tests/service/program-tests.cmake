@@ -8,6 +8,7 @@ set(_program_test_sources
   ${CMAKE_CURRENT_LIST_DIR}/ListenedSignalTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListenerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PilotMenuTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileFilesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileTextsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramFakes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RingReaderTest.cpp)
