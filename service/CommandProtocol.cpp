@@ -128,6 +128,31 @@ int UnloadGame(std::istream& rest)
     return 0;
 }
 
+int LoadGeneratedGame(const std::string& game)
+{
+    std::lock_guard<std::mutex> lock(commandExecutionMutex);
+    try {
+        GameTable table = LoadGameHapticFolder(game);
+        if (table.empty())
+            return -3;
+        const auto earlier = gameTables.find(game);
+        if (earlier == gameTables.end()) {
+            gameTables.emplace(game, std::move(table));
+            activeGame = game;
+            return 0;
+        }
+        {
+            std::lock_guard<EngineMutex> engineLock(pendingEventsMutex);
+            DeleteMaterials(earlier->second);
+        }
+        earlier->second = std::move(table);
+        activeGame = game;
+        return 1;
+    } catch (const std::exception&) {
+        return -3; // as for a command: the pilot thread goes on
+    }
+}
+
 int ExecuteCommand(std::string text)
 {
     std::lock_guard<std::mutex> lock(commandExecutionMutex);

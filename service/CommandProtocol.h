@@ -29,6 +29,13 @@ int PlayCommand(std::istream& rest);  // -1 no argument, else 0
 int StopCommand(std::istream& rest);  // 0; no argument stops every event
 int UnloadGame(std::istream& rest);   // -1 no argument, -2 not loaded, 0 unloaded
 
+// Loads the game's profile and makes it the active game, for the pilot once it has written that
+// profile and been asked to activate it. The generator writes only into a new folder, so a table
+// loaded earlier under the name was read from a folder that is gone: it is unloaded and replaced.
+// Serialised with command execution. -3 the profile gave no command (nothing changes), 0 loaded
+// and active, 1 the same in place of a table loaded earlier.
+int LoadGeneratedGame(const std::string& game);
+
 // A copy of the entries of the id in the active game; empty when there are none.
 std::vector<HapticCommand> GetHapticCommands(const std::string& commandId);
 // Removes the records from the targets of every entry of the active game; -1 without one.

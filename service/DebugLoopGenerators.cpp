@@ -18,12 +18,18 @@ namespace Vornel {
 namespace {
 
 constexpr std::streamsize kDiscardedLineMax = 1000;
+constexpr const char* kNoProfileRoot = "Error: Unable to retrieve haptic folder.";
 
-// A game name the generator may make a folder of: one the loader finds again by the same name,
-// and that the game can send back in its commands.
+// A game name the generator may make a folder of: one the loader finds again by the same name...
+bool IsFolderGameName(const std::string& name)
+{
+    return IsSafeGameFolderName(name) && KeepsItsBytesAsName(name);
+}
+
+// ...and that the game can send back in its commands.
 bool IsUsableGameName(const std::string& name)
 {
-    return IsSafeGameFolderName(name) && IsSendableGameName(name) && KeepsItsBytesAsName(name);
+    return IsFolderGameName(name) && IsSendableGameName(name);
 }
 
 std::string AsciiLower(std::string text)
@@ -97,8 +103,10 @@ bool CreateNewFolder(std::ostream& out, const std::string& folder, const char* e
 void DebugLoop::GenerateHapticFolderExample()
 {
     m_out << '\n' << kStarLine << "\nHaptic Folder example generating\n" << kStarLine << "\n\n" << std::flush;
-    if (CreateFolder(m_root) == FolderCreation::Failed)
+    if (CreateFolder(m_root) == FolderCreation::Failed) {
+        m_out << kNoProfileRoot << std::endl;
         return;
+    }
     m_out << "General haptic folder generated" << std::endl;
 
     const std::string folder = m_root + "HapticFolderExample";
@@ -144,8 +152,10 @@ bool DebugLoop::ChooseGameName(std::string& name)
     std::vector<std::string> candidates;
     for (const std::string& game : m_engine->RecordedGames()) {
         // Game names come from the ring: one that cannot be a folder of its own is never offered.
-        if (!IsUsableGameName(game))
+        if (!IsFolderGameName(game))
             m_out << game << " Deleted from game list : name cannot be used as a folder name";
+        else if (!IsSendableGameName(game)) // fits after "load;", not after "active;"
+            m_out << game << " Deleted from game list : name too long for the game to send back";
         else if (PathExists(m_root + game))
             m_out << game << " Deleted from game list : name is already used by another folder";
         else
@@ -191,7 +201,7 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
 
     m_out << "Generating files..." << std::endl;
     if (CreateFolder(m_root) == FolderCreation::Failed) {
-        m_out << "Error: Unable to retrieve haptic folder." << std::endl;
+        m_out << kNoProfileRoot << std::endl;
         return;
     }
     const std::string folder = m_root + name;
@@ -216,7 +226,7 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
             whole = false;
     }
     if (!whole) {
-        // What was recorded stays, for another try once the files can be written.
+        // What was recorded stays for another try, under another name or once this folder is removed.
         m_out << "Error: haptic folder incomplete, recording goes on." << std::endl;
         return;
     }
@@ -233,12 +243,19 @@ void DebugLoop::GenerateHapticFolderFromListenedCommands()
         m_out << "Configuration not loaded.\n" << std::endl;
         return;
     }
-    // A profile that did not load is not activated: a table of the same name loaded earlier
-    // would be made active in its place.
-    if (ExecuteCommand("load;" + name) == 0 && ExecuteCommand("active;" + name) == 0)
-        m_out << "Configuration up!\n" << std::endl;
-    else
-        m_out << "Error: configuration not up.\n" << std::endl;
+    // The profile just written is what goes live, also over a table of that name loaded earlier
+    // (its folder is gone, since this one was new); one that does not load activates nothing.
+    switch (LoadGeneratedGame(name)) {
+    case 0:
+        break;
+    case 1:
+        m_out << "The configuration loaded earlier as " << name << " was unloaded: this one replaces it." << std::endl;
+        break;
+    default:
+        m_out << "Error: configuration not up: the profile just written could not be loaded.\n" << std::endl;
+        return;
+    }
+    m_out << "Configuration up!\n" << std::endl;
 }
 
 } // namespace Vornel

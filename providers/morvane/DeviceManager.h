@@ -28,7 +28,8 @@ public:
     DeviceManager& operator=(const DeviceManager&) = delete;
 
     // Any thread. Record the list for the next ApplyRecordedChanges; E_FAIL for an empty list, and
-    // when memory ran out for a device of it (that one is lost, the others are recorded).
+    // when memory ran out: for one device's report (that one is lost, the others are recorded), or
+    // before any could be taken from the list (the whole list is lost).
     HRESULT OnDevicesArrived(const SdkDeviceList& devices) override;
     HRESULT OnDevicesRemoved(const SdkDeviceList& devices) override;
 
@@ -45,7 +46,8 @@ public:
     // what the reports hold meanwhile. A fold drops, per id, every report before its last removal
     // (the removal erases whatever they registered) and, of the arrivals after it, all but the
     // first kFirstArrivalsKept and the latest. The next fold comes at twice what is left (at least
-    // kFoldThreshold), so what waits stays within a few reports per id. Once folded, the devices
+    // kFoldThreshold). A fold leaves at most five reports per id, so what waits stays within
+    // kFoldThreshold reports or ten per id reported, whichever is more. Once folded, the devices
     // are still those of applying every report in order unless all the kept arrivals of an id fail
     // to register where a dropped one would not; the descriptions of dropped arrivals never reach
     // the engine.

@@ -145,4 +145,33 @@ TEST_F(GeneratedProfiles, AcceptedGameNamesLoadByTheSameName)
     EXPECT_FALSE(fs::exists(Root() / "Gam"));
 }
 
+// Generated again under the name of a table loaded earlier (its folder since removed by hand), the
+// new profile is what goes live: every id it names plays, and the earlier table's materials are gone.
+TEST_F(GeneratedProfiles, ARegeneratedProfileReplacesTheTableLoadedEarlierUnderItsName)
+{
+    const std::string first = Generate({"load;Rec", "play;Jump"}, "2\n0\n0\n3\n");
+    ASSERT_NE(first.find("1 - no\nConfiguration up!\n"), std::string::npos) << first;
+    const std::vector<std::int32_t> jump = Play("Jump");
+    ASSERT_EQ(jump.size(), 1u);
+    EXPECT_GT(GetVibrationLength(jump[0]), 0.0) << "the example material";
+
+    fs::remove_all(Root() / "Rec");
+    const std::string second = Generate({"load;Rec", "play;Fire"}, "2\n0\n0\n3\n");
+    EXPECT_NE(second.find("1 - no\nThe configuration loaded earlier as Rec was unloaded: this one replaces it.\n"
+                          "Configuration up!\n"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(Vornel::activeGame, "Rec");
+    EXPECT_EQ(Play("Fire").size(), 1u) << "the id the new profile names plays";
+    EXPECT_TRUE(Play("Jump").empty()) << "the earlier table is gone";
+    EXPECT_EQ(GetVibrationLength(jump[0]), -999.0) << "and its material with it";
+
+    // A game's own second "load" still keeps the table it has.
+    fs::remove_all(Root() / "Rec");
+    Generate({"play;Other"}, "2\nRec\n1\n3\n");
+    EXPECT_EQ(Vornel::ExecuteCommand("load;Rec"), 0);
+    EXPECT_EQ(Play("Other").size(), 0u);
+    EXPECT_EQ(Play("Fire").size(), 1u);
+}
+
 } // namespace

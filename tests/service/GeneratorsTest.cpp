@@ -126,7 +126,7 @@ TEST_F(GeneratorsTest, RecordedCommandsBecomeAProfileThatIsThenActivated)
     for (const char* name : {"Jump.haps", "Shoot_ON.haps", "Hit_MERGE.haps"})
         EXPECT_EQ(ReadFile(Folder("GameB") / name), Vornel::kExampleMaterial) << name;
     EXPECT_FALSE(fs::exists(Folder("GameB") / "Shoot_OFF.haps"));
-    EXPECT_EQ(ProgramFakes::Executed(), (Strings{"load;GameB", "active;GameB"}));
+    EXPECT_EQ(ProgramFakes::Executed(), (Strings{"LoadGeneratedGame(GameB)"}));
 
     EXPECT_FALSE(engine_.IsRecording());
     EXPECT_NE(out.find("\nError: no haptic event recorded.\n"), std::string::npos) << "recording was cleared";
@@ -209,7 +209,10 @@ TEST_F(GeneratorsTest, TypedNamesThatWindowsWouldChangeAreAskedAgain)
 
 TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesAreLeftOut)
 {
-    Record({"load;..", "load;a:b", "load;tab\tname", "load;Game.", "load;Gam ", "load;COM\xB9", "load;Safe",
+    // 253 characters fit a ring slot after "load;", not after "active;".
+    const std::string longName(253, 'g');
+    Record({"load;..", "load;a:b", "load;tab\tname", "load;Game.", "load;Gam ", "load;COM\xB9", "load;" + longName,
+            "load;Safe",
             "play;CON", "play;x:y", "play;.haps", "play;dir\\Jump.wav", "play;caf\xE9", "play;Gam ",
             "play;End.", "play;" + std::string(251, 'L')});
     const std::string out = RunMenu("2\n0\n1\n3\n");
@@ -218,7 +221,8 @@ TEST_F(GeneratorsTest, RingNamesThatCannotBeFilesAreLeftOut)
                        "tab\tname Deleted from game list : name cannot be used as a folder name"
                        "Game. Deleted from game list : name cannot be used as a folder name"
                        "Gam  Deleted from game list : name cannot be used as a folder name"
-                       "COM\xB9 Deleted from game list : name cannot be used as a folder name"
+                       "COM\xB9 Deleted from game list : name cannot be used as a folder name" +
+                       longName + " Deleted from game list : name too long for the game to send back"
                        " Please choose your game name."),
               std::string::npos)
         << out;
@@ -306,25 +310,46 @@ TEST_F(GeneratorsTest, FilesThatCannotBeWrittenAreNamedNotReportedGenerated)
         << "haptic.config and Fire.haps";
 }
 
-TEST_F(GeneratorsTest, AFailedLoadOrActivationIsNotReportedUp)
+// "Configuration up!" only when the profile just written is the active table, also when it
+// replaced one loaded earlier under its name; otherwise the reason.
+TEST_F(GeneratorsTest, ActivationSaysWhatWentLive)
 {
-    // A profile that did not load is not activated either.
-    const std::pair<const char*, Strings> cases[] = {{"load;Game", {"load;Game"}},
-                                                     {"active;Game", {"load;Game", "active;Game"}}};
+    const std::pair<int, std::string> cases[] = {
+        {0, "Configuration up!\n\n"},
+        {1, "The configuration loaded earlier as Game was unloaded: this one replaces it.\nConfiguration up!\n\n"},
+        {-3, "Error: configuration not up: the profile just written could not be loaded.\n\n"},
+    };
     for (const auto& c : cases) {
-        const char* failing = c.first;
         fs::remove_all(Folder("Game"));
         ProgramFakes::Reset();
-        ProgramFakes::SetExecuteResult(failing, 1);
+        ProgramFakes::SetExecuteResult("LoadGeneratedGame(Game)", c.first);
         Record({"play;Jump", "load;Game"});
         const std::string out = RunMenu("2\n0\n0\n3\n");
-        EXPECT_NE(out.find("Do you want to activate Game configuration?\n0 - yes\n1 - no\n"
-                           "Error: configuration not up.\n\n"),
+        EXPECT_NE(out.find("Do you want to activate Game configuration?\n0 - yes\n1 - no\n" + c.second),
                   std::string::npos)
-            << failing << "\n" << out;
-        EXPECT_EQ(out.find("Configuration up!"), std::string::npos) << failing;
-        EXPECT_EQ(ProgramFakes::Executed(), c.second) << failing;
+            << c.first << "\n" << out;
+        EXPECT_EQ(out.find("Configuration up!") != std::string::npos, c.first >= 0) << c.first;
+        EXPECT_EQ(ProgramFakes::Executed(), Strings{"LoadGeneratedGame(Game)"}) << c.first;
     }
+}
+
+// Either generator names a profile root it cannot make (here its parent folder is missing).
+TEST_F(GeneratorsTest, AProfileRootThatCannotBeMadeIsNamed)
+{
+    Record({"play;Jump", "load;Game"});
+    PilotConsole console("0\n2\n0\n3\n");
+    Vornel::DebugLoop pilot(console.in, console.out, temp_.Root() + "missing/HapticFolders/");
+    pilot.Init(&engine_);
+    pilot.Start();
+    pilot.Join();
+    const std::string out = console.Output();
+    EXPECT_NE(out.find("Haptic Folder example generating\n" + kStars + "\n\nError: Unable to retrieve haptic folder.\n\n" +
+                       kStars),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Generating files...\nError: Unable to retrieve haptic folder.\n"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(temp_.Path() / "missing"));
+    EXPECT_TRUE(engine_.IsRecording());
 }
 
 TEST_F(GeneratorsTest, EndOfInputAtAPromptEndsTheGeneratorWithoutWriting)

@@ -115,6 +115,15 @@ int ExecuteCommand(std::string text)
     return result == executeResults.end() ? 0 : result->second;
 }
 
+int LoadGeneratedGame(const std::string& game)
+{
+    const std::string call = "LoadGeneratedGame(" + game + ")";
+    std::lock_guard<std::mutex> lock(logMutex);
+    executed.push_back(call);
+    const auto result = executeResults.find(call);
+    return result == executeResults.end() ? 0 : result->second;
+}
+
 bool PlayPendingEvents(double t)
 {
     std::lock_guard<EngineMutex> lock(pendingEventsMutex);

@@ -22,7 +22,8 @@ std::vector<std::string> Executed();
 std::vector<FrameCall> FrameCalls();
 // Runs before every recorded command execution, on the executing thread (for example to block it).
 void SetBeforeExecute(std::function<void(const std::string&)> hook);
-// What the recorded ExecuteCommand returns for text (0 until set; Reset clears every result).
+// What the recorded ExecuteCommand returns for text (0 until set; Reset clears every result). The
+// generator's LoadGeneratedGame is recorded and answered as the text "LoadGeneratedGame(<game>)".
 void SetExecuteResult(const std::string& text, int result);
 
 // Polls condition until it holds or the time-out passes.
