@@ -14,7 +14,7 @@
 #
 # Everything lives in build/run/: the Wine prefix, the working folder work/, the profile root
 # HapticFolders/ (the backend's "../HapticFolders/"), and frames.txt, the SDK's frame capture.
-# The capture is kept bounded: at CAPTURE_MB megabytes (default 16, about two minutes of the eight
+# The capture is kept bounded: at CAPTURE_MB megabytes (default 16, about a minute of the eight
 # wearables) frames.txt becomes frames.txt.1, replacing the previous one, and starts again.
 # VORNEL_MVPELLORA_DEVICES may name a device set file of the simulated SDK (default: its wearables).
 # Try: menu entry 0 (example profile), then from another terminal
