@@ -20,7 +20,8 @@ namespace {
 constexpr std::streamsize kDiscardedLineMax = 1000;
 constexpr const char* kNoProfileRoot = "Error: Unable to retrieve haptic folder.";
 
-// A game name the generator may make a folder of: one the loader finds again by the same name...
+// A game name the generator may make a folder of: one the loader finds again by the same name
+// (the empty name, which names the root itself, is left to the existence check)...
 bool IsFolderGameName(const std::string& name)
 {
     return IsSafeGameFolderName(name) && KeepsItsBytesAsName(name);

@@ -1,5 +1,6 @@
-// The backend: one instance per machine, the engine and the provider started in order, the frame
-// loop and the ring listener running, and the pilot menu until "kill this app".
+// The backend: one instance per Windows session ("VornelLaunched" is a session name), the engine
+// and the provider started in order, the frame loop and the ring listener running, and the pilot
+// menu until "kill this app".
 #include "service/BackendEngine.h"
 #include "service/ConsoleLines.h"
 #include "service/DebugLoop.h"

@@ -47,15 +47,17 @@ public:
     // (the removal erases whatever they registered) and, of the arrivals after it, all but the
     // first kFirstArrivalsKept and the latest. The next fold comes at twice what is left (at least
     // kFoldThreshold). A fold leaves at most five reports per id, so what waits stays within
-    // kFoldThreshold reports or ten per id reported, whichever is more. Once folded, the devices
-    // are still those of applying every report in order unless all the kept arrivals of an id fail
-    // to register where a dropped one would not; the descriptions of dropped arrivals never reach
-    // the engine.
+    // kFoldThreshold reports or ten per id reported, whichever is more. Once folded, the ids
+    // registered are still those of applying every report in order unless all the kept arrivals of
+    // an id fail to register where a dropped one would not; an id may be registered with a later
+    // arrival's handle and description than in order, and the descriptions of dropped arrivals
+    // never reach the engine.
     static constexpr std::size_t kFoldThreshold = 4096;
     static constexpr std::size_t kFirstArrivalsKept = 3;
 
-    // Describes the device to the engine and records it under its id unless the id is recorded
-    // already; false when it was skipped (no description, or one the registry cannot read).
+    // Describes the device to the engine (also when its id is recorded already) and records it
+    // under its id unless the id is recorded; false when it was skipped (no device handle, no
+    // description, or one the registry cannot read).
     bool Register(const std::shared_ptr<SdkDevice>& device);
 
     bool Empty() const { return m_devices.empty(); }
@@ -64,9 +66,9 @@ public:
 
     // Sends every device with a frame its frame; an exception from a device ends the walk.
     void RenderHaptics();
-    // Sends every device with a frame its frame, copying the frame of the index-th of them to out
-    // (at most its m_maxFrameSize bytes; out may be null): the size of the last frame sent, -12
-    // when none was, -11 when a device refused one, -1 when a device threw.
+    // Sends each device with a frame its frame until one refuses it or throws, copying the frame
+    // of the index-th of them to out (at most its m_maxFrameSize bytes; out may be null): the size
+    // of the last frame sent, -12 when none was, -11 when a device refused one, -1 when one threw.
     int RenderHapticsForDevice(std::uint8_t* out, int index);
 
     // Releases every device handle, recorded changes included.
