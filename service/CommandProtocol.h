@@ -32,8 +32,9 @@ int UnloadGame(std::istream& rest);   // -1 no argument, -2 not loaded, 0 unload
 // Loads the game's profile and makes it the active game, for the pilot once it has written that
 // profile and been asked to activate it. The generator writes only into a new folder, so a table
 // loaded earlier under the name was read from a folder that is gone: it is unloaded and replaced.
-// Serialised with command execution. -3 the profile gave no command (nothing changes), 0 loaded
-// and active, 1 the same in place of a table loaded earlier.
+// Serialised with command execution. -3 the profile gave no command or could not be stored (a
+// table loaded earlier stays as it was), 0 loaded and active, 1 the same in place of a table
+// loaded earlier.
 int LoadGeneratedGame(const std::string& game);
 
 // A copy of the entries of the id in the active game; empty when there are none.
