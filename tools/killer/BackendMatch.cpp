@@ -2,19 +2,18 @@
 
 namespace VornelKiller {
 
-std::string NarrowModuleName(const wchar_t* units, std::size_t count)
-{
-    std::string narrow;
-    if (units == nullptr)
-        return narrow;
-    for (std::size_t i = 0; i < count && units[i] != 0; ++i)
-        narrow.push_back(static_cast<char>(static_cast<unsigned>(units[i]) & 0xFFu));
-    return narrow;
-}
-
 bool IsBackendModuleName(const wchar_t* units, std::size_t count)
 {
-    return NarrowModuleName(units, count) == kBackendModuleName;
+    if (units == nullptr)
+        return false;
+    constexpr std::size_t length = sizeof(kBackendModuleName) / sizeof(kBackendModuleName[0]) - 1;
+    if (count < length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (units[i] != kBackendModuleName[i])
+            return false;
+    // A longer name that merely begins with the backend's is another program.
+    return count == length || units[length] == L'\0';
 }
 
 } // namespace VornelKiller

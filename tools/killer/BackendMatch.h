@@ -1,16 +1,14 @@
 #pragma once
 #include <cstddef>
-#include <string>
 
 namespace VornelKiller {
 
-// The backend's executable name, matched case-sensitively against a module's base name.
-inline constexpr const char* kBackendModuleName = "Vornel.exe";
+// The backend's executable name, matched against a module's base name.
+inline constexpr wchar_t kBackendModuleName[] = L"Vornel.exe";
 
-// Keeps the low byte of each UTF-16 unit, stopping at the first NUL or after `count` units.
-std::string NarrowModuleName(const wchar_t* units, std::size_t count);
-
-// True when the narrowed base name is exactly the backend's name.
+// True when the base name (at most `count` units, ending at the first NUL or after `count`) is
+// exactly the backend's name, unit for unit: same length, same case, and no unit outside ASCII
+// standing in for one of its letters.
 bool IsBackendModuleName(const wchar_t* units, std::size_t count);
 
 } // namespace VornelKiller

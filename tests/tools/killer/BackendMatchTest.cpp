@@ -9,34 +9,34 @@
 namespace {
 
 using VornelKiller::IsBackendModuleName;
-using VornelKiller::NarrowModuleName;
 
-TEST(BackendMatch, OnlyTheExactBaseNameMatches)
+TEST(BackendMatch, OnlyTheExactBaseNameMatchesUnitForUnit)
 {
-    struct Case { const wchar_t* name; bool matches; };
+    // U+0156 and U+FF56 have the low byte of 'V': a name of them is another program.
+    const wchar_t latinR[] = {0x0156, L'o', L'r', L'n', L'e', L'l', L'.', L'e', L'x', L'e', 0};
+    const wchar_t fullWidthV[] = {0xFF56, L'o', L'r', L'n', L'e', L'l', L'.', L'e', L'x', L'e', 0};
+    const wchar_t lastUnit[] = {L'V', L'o', L'r', L'n', L'e', L'l', L'.', L'e', L'x', 0x0165, 0};
+    struct Case { const wchar_t* name; std::size_t count; bool matches; };
     const Case cases[] = {
-        {L"Vornel.exe", true},
-        {L"vornel.exe", false},
-        {L"VORNEL.EXE", false},
-        {L"Vornel.exe.bak", false},
-        {L"Vornel.ex", false},
-        {L"VornelKiller.exe", false},
-        {L"<unknown>", false},
-        {L"", false},
+        {L"Vornel.exe", 260, true},
+        {L"Vornel.exe", 10, true}, // the count ends the name without a NUL
+        {L"vornel.exe", 260, false},
+        {L"VORNEL.EXE", 260, false},
+        {latinR, 260, false},
+        {fullWidthV, 260, false},
+        {lastUnit, 260, false},
+        {L"Vornel.exe.bak", 260, false},
+        {L"Vornel.exe ", 260, false},
+        {L"Vornel.ex", 260, false},
+        {L"Vornel.exe", 9, false},
+        {L"VornelKiller.exe", 260, false},
+        {L"<unknown>", 260, false}, // what an unreadable name keeps
+        {L"", 260, false},
+        {nullptr, 260, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsBackendModuleName(c.name, 260), c.matches) << "name: " << NarrowModuleName(c.name, 260);
-}
-
-TEST(BackendMatch, NarrowingKeepsTheLowByteOfEachUnit)
-{
-    // U+0156 narrows to 'V' (0x56): the comparison is byte-wise on the narrowed text, no code page.
-    const wchar_t name[] = {0x0156, L'o', L'r', L'n', L'e', L'l', L'.', L'e', L'x', L'e', 0};
-    EXPECT_EQ(NarrowModuleName(name, 260), "Vornel.exe");
-    EXPECT_TRUE(IsBackendModuleName(name, 260));
-    // The count bounds the read even without a NUL.
-    EXPECT_EQ(NarrowModuleName(L"Vornel.exe", 6), "Vornel");
-    EXPECT_EQ(NarrowModuleName(nullptr, 10), "");
+        EXPECT_EQ(IsBackendModuleName(c.name, c.count), c.matches)
+            << "case " << (&c - cases) << ", count " << c.count;
 }
 
 // A fake system process list of `total` ids, answering as the system does: as many as fit.

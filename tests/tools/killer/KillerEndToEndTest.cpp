@@ -103,6 +103,8 @@ TEST_F(KillerEndToEnd, TerminatesExactlyTheBackendProcesses)
     const Started& backendB = StartCopy(L"b", L"Vornel.exe");
     const Started& lower = StartCopy(L"c", L"vornel.exe");
     const Started& backup = StartCopy(L"d", L"Vornel.exe.bak");
+    // Its first unit, U+0156, has the low byte of 'V'.
+    const Started& lookalike = StartCopy(L"e", L"\u0156ornel.exe");
     for (const Started& p : started_)
         ASSERT_TRUE(WaitUntilNamed(p));
 
@@ -116,6 +118,7 @@ TEST_F(KillerEndToEnd, TerminatesExactlyTheBackendProcesses)
     EXPECT_TRUE(IsGone(backendB, 10000));
     EXPECT_FALSE(IsGone(lower, 500)) << "a name differing in case must survive";
     EXPECT_FALSE(IsGone(backup, 500)) << "a name with a further extension must survive";
+    EXPECT_FALSE(IsGone(lookalike, 500)) << "a name of other units must survive";
 }
 
 } // namespace
