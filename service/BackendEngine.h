@@ -3,8 +3,8 @@
 // listener thread that reads the command ring and executes (or, in listen mode, records) what
 // arrives.
 //
-// Lock order: the command execution lock (inside ExecuteCommand) before pendingEventsMutex; the
-// recording lock is never held while taking another.
+// Lock order: the command execution lock (inside ExecuteCommand and LoadGeneratedGame) before
+// pendingEventsMutex; the recording lock is never held while taking another.
 #include "service/CommandChannel.h"
 #include "service/FrameTimer.h"
 

@@ -70,7 +70,7 @@ int LoadGame(std::istream& rest)
     if (gameTables.count(game) != 0) {
         // The first reading stays; nothing can reach the materials this one added.
         std::lock_guard<EngineMutex> lock(pendingEventsMutex);
-        DeleteMaterials(table);
+        DeleteUnplayedMaterials(table);
         return 0;
     }
     gameTables.emplace(game, std::move(table));
@@ -128,29 +128,44 @@ int UnloadGame(std::istream& rest)
     return 0;
 }
 
+int ReplaceGameTable(const std::string& game, GameTable table)
+{
+    try {
+        // Whatever allocates comes first: once the earlier materials are deleted, nothing throws.
+        std::string active = game;
+        const auto earlier = gameTables.find(game);
+        const bool replacing = earlier != gameTables.end();
+        std::map<std::string, GameTable> staged; // the new name's node, made before anything changes
+        if (replacing) {
+            std::lock_guard<EngineMutex> engineLock(pendingEventsMutex);
+            DeleteMaterials(earlier->second); // fails before the first deletion, if at all
+            earlier->second.swap(table);
+        } else {
+            staged.emplace(game, GameTable{}).first->second.swap(table);
+            gameTables.insert(staged.extract(staged.begin()));
+        }
+        activeGame.swap(active);
+        return replacing ? 1 : 0;
+    } catch (const std::exception&) {
+        // Nothing changed, and nothing else knows the new materials.
+        std::lock_guard<EngineMutex> engineLock(pendingEventsMutex);
+        DeleteUnplayedMaterials(table);
+        return -3;
+    }
+}
+
 int LoadGeneratedGame(const std::string& game)
 {
     std::lock_guard<std::mutex> lock(commandExecutionMutex);
+    GameTable table;
     try {
-        GameTable table = LoadGameHapticFolder(game);
-        if (table.empty())
-            return -3;
-        const auto earlier = gameTables.find(game);
-        if (earlier == gameTables.end()) {
-            gameTables.emplace(game, std::move(table));
-            activeGame = game;
-            return 0;
-        }
-        {
-            std::lock_guard<EngineMutex> engineLock(pendingEventsMutex);
-            DeleteMaterials(earlier->second);
-        }
-        earlier->second = std::move(table);
-        activeGame = game;
-        return 1;
+        table = LoadGameHapticFolder(game);
     } catch (const std::exception&) {
         return -3; // as for a command: the pilot thread goes on
     }
+    if (table.empty())
+        return -3;
+    return ReplaceGameTable(game, std::move(table));
 }
 
 int ExecuteCommand(std::string text)

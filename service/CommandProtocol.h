@@ -13,7 +13,7 @@
 namespace Vornel {
 
 // Executes one command text: -1 no verb, -3 unknown verb, else 0 when its handler returned 0 and
-// 1 otherwise. Serialised with every other command execution.
+// 1 otherwise. Serialised with every other command execution and with LoadGeneratedGame.
 int ExecuteCommand(std::string text);
 
 // The loaded games' tables and the name of the active one ("" for none). Only command execution
@@ -32,10 +32,14 @@ int UnloadGame(std::istream& rest);   // -1 no argument, -2 not loaded, 0 unload
 // Loads the game's profile and makes it the active game, for the pilot once it has written that
 // profile and been asked to activate it. The generator writes only into a new folder, so a table
 // loaded earlier under the name was read from a folder that is gone: it is unloaded and replaced.
-// Serialised with command execution. -3 the profile gave no command or could not be stored (a
-// table loaded earlier stays as it was), 0 loaded and active, 1 the same in place of a table
-// loaded earlier.
+// Takes the command execution lock, as ExecuteCommand does. -3 the profile gave no command or
+// could not be stored (nothing changed: a table loaded earlier stays as it was, and the new
+// materials are deleted again), 0 loaded and active, 1 the same in place of a table loaded earlier.
 int LoadGeneratedGame(const std::string& game);
+
+// LoadGeneratedGame's second half, for a table just read (no play of its materials queued): all or
+// nothing, with the same results. Takes no command lock.
+int ReplaceGameTable(const std::string& game, GameTable table);
 
 // A copy of the entries of the id in the active game; empty when there are none.
 std::vector<HapticCommand> GetHapticCommands(const std::string& commandId);

@@ -134,7 +134,9 @@ bool DebugLoop::ReadGameName(const std::string& takenMessage, bool refuseEmpty, 
     m_in.ignore(kDiscardedLineMax, '\n');
     std::string line;
     while (std::getline(m_in, line)) {
-        // Besides '/' and '\\', every name Windows would change or take for a device.
+        // Refused: the empty name where asked; a name Windows would refuse, store otherwise or
+        // take for a device (IsSafeFileName); one the ANSI code page changes; and one the game
+        // cannot send back (a ';', or too long for a ring slot after "active;").
         if ((refuseEmpty && line.empty()) || !IsUsableGameName(line))
             m_out << "Invalid name. Please enter a name again:" << std::endl;
         else if (PathExists(m_root + line))

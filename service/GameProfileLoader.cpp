@@ -110,7 +110,7 @@ bool ReadName(const json& target, const char* key, std::int32_t (*lookup)(const 
 void DeleteDropped(const std::vector<HapticCommand>& entries)
 {
     std::lock_guard<EngineMutex> lock(pendingEventsMutex);
-    DeleteMaterials(entries);
+    DeleteUnplayedMaterials(entries);
 }
 
 } // namespace

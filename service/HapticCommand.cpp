@@ -43,24 +43,52 @@ void HapticCommand::Play(double offset) const
     Engine().PlayEvent(m_hmId, offset, 0.0, 0.0);
 }
 
+namespace {
+
+// Engine calls only: they report failure by value and never throw.
+void DeleteFromEngine(const HapticCommand& entry)
+{
+    Engine().DeleteHM(entry.m_hmId);
+    if (entry.m_hmId >= 0)
+        Engine().ClearEvent(entry.m_hmId);
+}
+
+} // namespace
+
 void HapticCommand::DeleteMaterial() const
 {
-    Engine().DeleteHM(m_hmId);
-    if (m_hmId >= 0)
-        Engine().ClearEvent(m_hmId);
+    DeleteFromEngine(*this);
     ForgetQueuedPlays(m_hmId);
 }
 
 void DeleteMaterials(const std::vector<HapticCommand>& entries)
 {
+    ReserveForgottenPlays(entries.size());
     for (const HapticCommand& entry : entries)
         entry.DeleteMaterial();
 }
 
 void DeleteMaterials(const GameTable& table)
 {
+    std::size_t entries = 0;
     for (const auto& command : table)
-        DeleteMaterials(command.second);
+        entries += command.second.size();
+    ReserveForgottenPlays(entries);
+    for (const auto& command : table)
+        for (const HapticCommand& entry : command.second)
+            entry.DeleteMaterial();
+}
+
+void DeleteUnplayedMaterials(const std::vector<HapticCommand>& entries)
+{
+    for (const HapticCommand& entry : entries)
+        DeleteFromEngine(entry);
+}
+
+void DeleteUnplayedMaterials(const GameTable& table)
+{
+    for (const auto& command : table)
+        DeleteUnplayedMaterials(command.second);
 }
 
 } // namespace Vornel

@@ -42,8 +42,14 @@ struct HapticCommand {
 // A game's commands: command id -> entries in profile order.
 using GameTable = std::map<std::string, std::vector<HapticCommand>>;
 
-// DeleteMaterial of every entry. The caller holds pendingEventsMutex.
+// DeleteMaterial of every entry. The caller holds pendingEventsMutex. An allocation failure
+// throws before any material is deleted; nothing throws once the first one is.
 void DeleteMaterials(const std::vector<HapticCommand>& entries);
 void DeleteMaterials(const GameTable& table);
+
+// The same for entries just read and never in a game table, so that no play of them can be
+// queued: the materials leave the engine and nothing is recorded, so nothing can throw.
+void DeleteUnplayedMaterials(const std::vector<HapticCommand>& entries);
+void DeleteUnplayedMaterials(const GameTable& table);
 
 } // namespace Vornel

@@ -36,11 +36,16 @@ void ForgetQueuedPlays(std::int32_t materialId)
         deletedWhileQueued.push_back(materialId);
 }
 
+void ReserveForgottenPlays(std::size_t materials)
+{
+    deletedWhileQueued.reserve(deletedWhileQueued.size() + materials);
+}
+
 void ClearPendingEvents()
 {
     std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     pendingEvents = {};
-    deletedWhileQueued.clear();
+    std::vector<std::int32_t>().swap(deletedWhileQueued); // its room too: a case starts as the backend does
 }
 
 } // namespace Vornel

@@ -1,9 +1,11 @@
 #pragma once
 // The material ids that "play" queued for the next frame, and the mutex that guards them and
 // serialises every call into the engine and the provider after start-up. Lock order: the command
-// execution lock (taken by ExecuteCommand) before pendingEventsMutex; never the reverse.
+// execution lock (taken by ExecuteCommand and LoadGeneratedGame) before pendingEventsMutex; never
+// the reverse.
 #include "service/EngineMutex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <queue>
 
@@ -20,6 +22,9 @@ bool PlayPendingEvents(double t);
 // is dropped by the next PlayPendingEvents, since playing a deleted material would leave the
 // engine an event that never ends.
 void ForgetQueuedPlays(std::int32_t materialId);
+// Makes room for that many ForgetQueuedPlays before the next frame (caller holds
+// pendingEventsMutex), so that a deletion can fail before it begins, never halfway.
+void ReserveForgottenPlays(std::size_t materials);
 
 // Empties the queue without playing it (tests and fuzzers start each case afresh).
 void ClearPendingEvents();

@@ -20,7 +20,8 @@ struct FrameCall {
 void Reset();
 std::vector<std::string> Executed();
 std::vector<FrameCall> FrameCalls();
-// Runs before every recorded command execution, on the executing thread (for example to block it).
+// Runs before every recorded ExecuteCommand, on the executing thread (for example to block it); the
+// recorded LoadGeneratedGame does not run it.
 void SetBeforeExecute(std::function<void(const std::string&)> hook);
 // What the recorded ExecuteCommand returns for text (0 until set; Reset clears every result). The
 // generator's LoadGeneratedGame is recorded and answered as the text "LoadGeneratedGame(<game>)".

@@ -10,6 +10,12 @@ vornel_add_test(NAME service_core_tests
                         ${CMAKE_CURRENT_SOURCE_DIR}/ProfileFolderTest.cpp
                         ${CMAKE_CURRENT_SOURCE_DIR}/EngineEffectTest.cpp
                 LIBS VornelServiceCore)
+if(NOT WIN32)
+  # Natively the program's operator new serves the engine library too: allocation failures can be
+  # planted anywhere in a call.
+  target_sources(service_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/GameTableAllocationPosixTest.cpp
+                                            ${PROJECT_SOURCE_DIR}/tests/support/AllocationFailure.cpp)
+endif()
 target_compile_definitions(service_core_tests PRIVATE
   VORNEL_MATERIAL_FIXTURES="${_materials}"
   VORNEL_DEVICE_FIXTURES="${_devices}"
