@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Main job: builds the Windows deliverables into one output folder (JOBS=N: N compile jobs).
+# Installs what is missing of cmake, make, the MinGW-w64 toolchain and nlohmann-json first
+# (scripts/setup.sh build); no host compiler, no Wine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/setup.sh
+bash scripts/setup.sh build
 cmake --preset windows -DVORNEL_TESTS=OFF -B build/windows-dist >/dev/null
 cmake --build build/windows-dist -j"${JOBS:-$(nproc)}"
 rm -rf dist/windows dist/mvpellora-sdk

@@ -10,11 +10,13 @@
 #   bash scripts/chain-bench.sh [--seconds S] [--interval MS] [--cycles N]
 #
 # Defaults: 70 s of playback (over 2,000 frames per device), one command every 125 ms, 1,000
-# measured cycles after 20 that let the heap settle. Builds the deliverables first
-# (scripts/build.sh; JOBS=N limits its compile jobs).
+# measured cycles after 20 that let the heap settle. Installs what is missing of the MinGW-w64
+# build's packages and Wine, then builds the deliverables (scripts/build.sh; JOBS=N limits its
+# compile jobs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+bash scripts/setup.sh run >/dev/null
 bash scripts/build.sh >/dev/null
 scratch="$root/build/chain-bench"
 mkdir -p "$scratch"

@@ -4,10 +4,13 @@
 # by valid commands that must still work and a clean exit.
 #
 #   bash scripts/chain-soak.sh [storm slots] [soak seconds] [storm seed]
+#
+# Installs what is missing of the MinGW-w64 build's packages, Wine and googletest first (the
+# robustness runs are a test of the windows configuration).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh windows-tests >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"${JOBS:-3}" --target chain_robustness_tests Vornel VornelKiller MvPelloraSim >/dev/null
 export VORNEL_STORM_SLOTS="${1:-100000}" VORNEL_SOAK_SECONDS="${2:-60}" VORNEL_STORM_SEED="${3:-$RANDOM}"

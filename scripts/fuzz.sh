@@ -4,6 +4,7 @@
 # out-of-memory (over 2 GB) fail the run, in parallel runs too; their inputs are kept in
 # build/fuzz/artifacts/. A harness names its seed folders in a line "// seeds: dir dir ...".
 # FUZZ_JOBS=N runs N fuzzing processes per harness; FUZZ_ONLY=Name runs one harness.
+# Installs what is missing of cmake, make, nlohmann-json, clang and clang's fuzzing runtime first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -17,7 +18,7 @@ else
   guard=$(( ${1:-60} + 300 ))
 fi
 
-bash scripts/setup.sh >/dev/null
+bash scripts/setup.sh fuzz >/dev/null
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" >/dev/null
 

@@ -12,6 +12,9 @@
 #   bash scripts/run.sh frames --full    follows every frame, decoded per actuator and band
 #   bash scripts/run.sh stop             ends a running backend with VornelKiller
 #
+# Starting installs what is missing of Wine and the packages the deliverables are built with
+# first (scripts/setup.sh run); the other commands need a backend started that way.
+#
 # Everything lives in build/run/: the Wine prefix, the working folder work/, the profile root
 # HapticFolders/ (the backend's "../HapticFolders/"), and frames.txt, the SDK's frame capture.
 # The capture is kept bounded: at CAPTURE_MB megabytes (default 16, about a minute of the eight
@@ -60,6 +63,8 @@ prepare_prefix() {
 
 case "${1:-start}" in
   start)
+    # Quick when all are present; what goes wrong is said on standard error.
+    bash "$root/scripts/setup.sh" run >/dev/null
     build_if_missing
     prepare_prefix
     export VORNEL_MVPELLORA_CAPTURE="$(windows_path "$run/frames.txt")"
@@ -110,7 +115,8 @@ case "${1:-start}" in
     exec wine "$dist/VornelKiller.exe"
     ;;
   *)
-    sed -n '2,25p' "$0"
+    # The comment header, whatever its length.
+    sed -n '2,/^[^#]/{/^#/p}' "$0"
     exit 1
     ;;
 esac

@@ -1,35 +1,79 @@
 #!/usr/bin/env bash
-# Installs every Debian package both build configurations need, and the fuzzing runtime of the
-# clang that is installed. Quick when all are present.
+# Installs the Debian packages that a job builds and runs with, as root or through sudo. Each
+# argument names a job (several may be given; none means all):
+#   build          the Windows deliverables (build.sh): cmake, make, the MinGW-w64 toolchain
+#                  (posix threads) and nlohmann-json; the host's compiler is not used
+#   run            build, and Wine to run them (run.sh, chain-bench.sh)
+#   windows-tests  run, and googletest for the Windows configuration's tests (chain-soak.sh)
+#   bench          the native optimised build, tests included, and its benchmarks (bench.sh):
+#                  cmake, make, g++, nlohmann-json, googletest, Google Benchmark
+#   fuzz           cmake, make, nlohmann-json, clang and its fuzzing runtime (fuzz.sh)
+#   all            everything above (test.sh)
+# The archive is contacted only for what is missing: with all present this needs neither the
+# network nor root. Progress goes to standard output, every failure to standard error.
 set -euo pipefail
 
-packages=(
-  cmake g++ make
-  mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine64 wine
-  nlohmann-json3-dev googletest libbenchmark-dev
-  clang
-)
+die() { echo "setup: $*" >&2; exit 1; }
 
-sudo_cmd=""
-[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-updated=0
+scope_packages() {
+  case "$1" in
+    build) echo cmake make mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nlohmann-json3-dev ;;
+    run) scope_packages build; echo wine64 wine ;;
+    windows-tests) scope_packages run; echo googletest ;;
+    bench) echo cmake make g++ nlohmann-json3-dev googletest libbenchmark-dev ;;
+    fuzz) echo cmake make clang nlohmann-json3-dev ;;
+    all) scope_packages windows-tests; scope_packages bench; scope_packages fuzz ;;
+    *) return 1 ;;
+  esac
+}
+
+scopes=("$@")
+[ ${#scopes[@]} -gt 0 ] || scopes=(all)
+packages=()
+fuzzer=""
+for scope in "${scopes[@]}"; do
+  list="$(scope_packages "$scope")" ||
+    die "unknown job '$scope' (build, run, windows-tests, bench, fuzz or all)"
+  for p in $list; do
+    [[ " ${packages[*]} " == *" $p "* ]] || packages+=("$p")
+  done
+  if [ "$scope" = fuzz ] || [ "$scope" = all ]; then fuzzer=1; fi
+done
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-update_once() {
-  if [ "$updated" -eq 0 ]; then
-    $sudo_cmd apt-get update -qq
-    updated=1
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    die "installing needs root or sudo: $*"
   fi
+}
+
+updated=""
+update_once() {
+  [ -n "$updated" ] && return
+  as_root apt-get update -qq || die "apt-get update failed"
+  updated=1
 }
 
 install() {
   echo "setup: installing $*"
   update_once
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  # sudo drops the caller's environment, so the front end is set on its far side.
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null ||
+    die "apt-get could not install $*"
+}
+
+# apt translates its field names: the candidate is read in the C locale.
+in_archive() {
+  local candidate
+  candidate="$(LC_ALL=C apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: //p')" || true
+  [ -n "$candidate" ] && [ "$candidate" != "(none)" ]
 }
 
 missing=()
@@ -38,23 +82,35 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] || install "${missing[@]}"
 
-# libFuzzer and the sanitizer runtimes must be those of the default clang's own version: since
-# version 14 they come in libclang-rt-<version>-dev, before in a package clang itself depends on.
-clang_major="$(clang -dumpversion | cut -d. -f1)"
-runtime="libclang-rt-${clang_major}-dev"
-if ! installed "$runtime"; then
-  update_once
-  if [ -n "$(apt-cache policy "$runtime" 2>/dev/null | sed -n 's/^ *Candidate: //p' | grep -v '(none)')" ]; then
-    install "$runtime"
+clang_major=""
+if [ -n "$fuzzer" ]; then
+  # libFuzzer and the sanitizer runtimes must be those of the default clang's own version. Some
+  # releases ship them with clang, others in libclang-rt-<version>-dev: a trivial fuzzer that links
+  # tells, and only when it does not is the archive asked for that package.
+  clang_major="$(clang -dumpversion | cut -d. -f1)" || die "clang does not tell its version"
+  runtime="libclang-rt-${clang_major}-dev"
+  probe="$(mktemp -d)"
+  trap 'rm -rf "$probe"' EXIT
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' > "$probe/probe.cpp"
+  links() { clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log"; }
+  if ! links; then
+    lacking="even with $runtime installed"
+    if ! installed "$runtime"; then
+      update_once
+      if in_archive "$runtime"; then
+        install "$runtime"
+      else
+        lacking="and the archive has no $runtime"
+      fi
+    fi
+    if ! links; then
+      {
+        echo "setup: clang $clang_major cannot build a fuzzer with the sanitizers, $lacking; the linker said:"
+        cat "$probe/log"
+      } >&2
+      exit 1
+    fi
   fi
 fi
-probe="$(mktemp -d)"
-trap 'rm -rf "$probe"' EXIT
-printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
-  'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' > "$probe/probe.cpp"
-if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log"; then
-  echo "setup: clang $clang_major cannot build a fuzzer with the sanitizers (is $runtime available?):"
-  cat "$probe/log"
-  exit 1
-fi
-echo "setup: all packages present (clang $clang_major)"
+echo "setup: all packages present (${scopes[*]}${clang_major:+, clang $clang_major})"

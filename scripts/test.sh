@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both configurations and runs every test in both.
+# Installs every package the project uses when missing (scripts/setup.sh all: the MinGW-w64
+# toolchain, Wine, g++, clang and its fuzzing runtime, googletest, Google Benchmark, nlohmann-json,
+# cmake, make), builds both configurations and runs every test in both.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 
-bash scripts/setup.sh
+bash scripts/setup.sh all
+
+echo "== set-up script, against stand-ins for apt, dpkg, sudo and clang"
+bash tests/scripts/setup-test.sh
 
 echo "== native (g++, AddressSanitizer + UBSan)"
 cmake --preset native >/dev/null
