@@ -24,6 +24,15 @@ bool ReadField(std::istream& in, std::string& field)
     return static_cast<bool>(std::getline(in, field, ';'));
 }
 
+// Stores a table under a game name not loaded yet. Throws only before anything changed, the table
+// then left as it was.
+void InsertTable(const std::string& game, GameTable& table)
+{
+    std::map<std::string, GameTable> staged; // the node is made before the table moves into it
+    staged.emplace(game, GameTable{}).first->second.swap(table);
+    gameTables.insert(staged.extract(staged.begin()));
+}
+
 } // namespace
 
 std::vector<HapticCommand> GetHapticCommands(const std::string& commandId)
@@ -73,7 +82,13 @@ int LoadGame(std::istream& rest)
         DeleteUnplayedMaterials(table);
         return 0;
     }
-    gameTables.emplace(game, std::move(table));
+    try {
+        InsertTable(game, table);
+    } catch (...) {
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
+        DeleteUnplayedMaterials(table);
+        throw;
+    }
     return 0;
 }
 
@@ -135,14 +150,12 @@ int ReplaceGameTable(const std::string& game, GameTable table)
         std::string active = game;
         const auto earlier = gameTables.find(game);
         const bool replacing = earlier != gameTables.end();
-        std::map<std::string, GameTable> staged; // the new name's node, made before anything changes
         if (replacing) {
             std::lock_guard<EngineMutex> engineLock(pendingEventsMutex);
             DeleteMaterials(earlier->second); // fails before the first deletion, if at all
             earlier->second.swap(table);
         } else {
-            staged.emplace(game, GameTable{}).first->second.swap(table);
-            gameTables.insert(staged.extract(staged.begin()));
+            InsertTable(game, table);
         }
         activeGame.swap(active);
         return replacing ? 1 : 0;

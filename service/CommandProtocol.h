@@ -17,7 +17,7 @@ namespace Vornel {
 int ExecuteCommand(std::string text);
 
 // The loaded games' tables and the name of the active one ("" for none). Only command execution
-// touches them, under its lock.
+// touches them, under its lock (the handlers and ReplaceGameTable below are called with it held).
 extern std::map<std::string, GameTable> gameTables;
 extern std::string activeGame;
 
@@ -38,7 +38,7 @@ int UnloadGame(std::istream& rest);   // -1 no argument, -2 not loaded, 0 unload
 int LoadGeneratedGame(const std::string& game);
 
 // LoadGeneratedGame's second half, for a table just read (no play of its materials queued): all or
-// nothing, with the same results. Takes no command lock.
+// nothing, with the same results. Takes no command lock: the caller holds it.
 int ReplaceGameTable(const std::string& game, GameTable table);
 
 // A copy of the entries of the id in the active game; empty when there are none.

@@ -208,47 +208,58 @@ GameTable ParseGameConfig(const json& document, const std::vector<fs::path>& mat
     const auto commands = document.find("ExternalCommands");
     if (commands == document.end())
         return table;
-    for (const json& command : *commands) {
-        const auto id = command.find("External_Command_ID");
-        if (id == command.end() || !id->is_string())
-            continue;
+    // Every material added so far is held by the table or by the command being read, so that a
+    // failure (an allocation) can take them all out of the engine again.
+    std::vector<HapticCommand> entries;
+    try {
+        for (const json& command : *commands) {
+            entries.clear();
+            const auto id = command.find("External_Command_ID");
+            if (id == command.end() || !id->is_string())
+                continue;
 
-        std::vector<HapticCommand> entries;
-        const auto events = command.find("Haptic_Events");
-        if (events != command.end())
-            for (const json& event : *events) {
+            const auto events = command.find("Haptic_Events");
+            if (events != command.end())
+                for (const json& event : *events) {
+                    // In place before its material is added: nothing throws once it is.
+                    entries.emplace_back();
+                    if (ParseHapticCommand(event, &entries.back(), materials) < 0)
+                        entries.pop_back();
+                }
+
+            // "All" or a list of ids makes an interrupt entry; any other text or a list holding
+            // something else drops the command; a value of another type is ignored.
+            bool keep = true;
+            const auto interrupts = command.find("Interrupts_Commands");
+            if (interrupts != command.end() && (interrupts->is_string() || interrupts->is_array())) {
                 HapticCommand entry;
-                if (ParseHapticCommand(event, &entry, materials) >= 0)
+                if (interrupts->is_string()) {
+                    keep = interrupts->get_ref<const std::string&>() == "All";
+                    entry.m_interruptsCommands.emplace_back();
+                } else {
+                    for (const json& other : *interrupts) {
+                        if (!other.is_string()) {
+                            keep = false;
+                            break;
+                        }
+                        entry.m_interruptsCommands.push_back(other.get<std::string>());
+                    }
+                }
+                if (keep)
                     entries.push_back(std::move(entry));
             }
 
-        // "All" or a list of ids makes an interrupt entry; any other text or a list holding
-        // something else drops the command; a value of another type is ignored.
-        bool keep = true;
-        const auto interrupts = command.find("Interrupts_Commands");
-        if (interrupts != command.end() && (interrupts->is_string() || interrupts->is_array())) {
-            HapticCommand entry;
-            if (interrupts->is_string()) {
-                keep = interrupts->get_ref<const std::string&>() == "All";
-                entry.m_interruptsCommands.emplace_back();
-            } else {
-                for (const json& other : *interrupts) {
-                    if (!other.is_string()) {
-                        keep = false;
-                        break;
-                    }
-                    entry.m_interruptsCommands.push_back(other.get<std::string>());
-                }
-            }
-            if (keep)
-                entries.push_back(std::move(entry));
+            // A dropped command's materials were added all the same; nothing can play them.
+            if (!keep || table.count(id->get_ref<const std::string&>()) != 0)
+                DeleteDropped(entries);
+            else
+                table.emplace(id->get<std::string>(), std::move(entries)); // moves only once stored
         }
-
-        // A dropped command's materials were added all the same; nothing can play them.
-        if (!keep || table.count(id->get_ref<const std::string&>()) != 0)
-            DeleteDropped(entries);
-        else
-            table.emplace(id->get<std::string>(), std::move(entries));
+    } catch (...) {
+        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
+        DeleteUnplayedMaterials(table);
+        DeleteUnplayedMaterials(entries);
+        throw;
     }
     return table;
 }

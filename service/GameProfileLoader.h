@@ -22,7 +22,8 @@ inline constexpr const char* kHapticFoldersRoot = "../HapticFolders/";
 GameTable LoadGameHapticFolder(std::string gameName);
 
 // The table of a parsed configuration; materials are the listed "haps" files. The empty table for
-// a null document or one without commands.
+// a null document or one without commands. A failure (an allocation) takes every material it
+// added out of the engine again and is thrown on.
 GameTable ParseGameConfig(const nlohmann::json& document, const std::vector<std::filesystem::path>& materials);
 
 // Fills the entry from one element of "Haptic_Events" and adds its material: -1 null value (or no

@@ -35,7 +35,8 @@ struct HapticCommand {
 
     // Deletes the material from the engine and forgets its event, which would otherwise stay
     // (idle, or looping silently) for as long as the engine runs. The caller holds
-    // pendingEventsMutex.
+    // pendingEventsMutex; called through DeleteMaterials, which makes room for the bookkeeping
+    // first.
     void DeleteMaterial() const;
 };
 

@@ -1,10 +1,12 @@
-// A generated profile stored in place of a loaded table, with each allocation of the store failing
-// in turn: either the new table is live and the earlier one's materials are gone, or nothing
-// changed and the new materials are gone. Natively the program's operator new also serves the
-// engine library, so a failure can be planted at each allocation.
+// Game tables read and stored with each allocation failing in turn: a failure leaves no material
+// of the new table in the engine and no table half changed. Natively the program's operator new
+// also serves the engine library, so a failure can be planted at each allocation.
 #include "ServiceTestSupport.h"
 
+#include "service/GameProfileLoader.h"
 #include "tests/support/AllocationFailure.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -36,7 +38,25 @@ std::string Describe(const std::string& game)
 
 bool Registered(int material)
 {
-    return GetVibrationLength(material) > 0.0;
+    return GetVibrationLength(material) != -999.0;
+}
+
+// The engine's next material id (ids are handed out in order).
+int NextMaterialId(const std::string& text)
+{
+    const int id = AddHM(text.c_str());
+    DeleteHM(id);
+    return id;
+}
+
+// The engine reads material documents with failures paused: the JSON library allocates in its
+// destructors, where no failure can be handled.
+int AddHMPaused(const char* text)
+{
+    PauseAllocationFailure(true);
+    const int id = AddHM(text);
+    PauseAllocationFailure(false);
+    return id;
 }
 
 using GeneratedTable = Backend;
@@ -91,6 +111,66 @@ TEST_F(GeneratedTable, IsStoredAllOrNothingWhicheverAllocationFails)
         }
         EXPECT_GT(failedRuns, 1) << (replacing ? "replacing" : "new name") << ": allocations of the store were made to fail";
     }
+}
+
+using ProfileRead = Backend;
+
+// A profile read with each allocation failing in turn: either the whole table comes back, or the
+// failure goes on and no material the read added is left in the engine.
+TEST_F(ProfileRead, LeavesNoMaterialBehindWhicheverAllocationFails)
+{
+    const fs::path folder = fs::path(VORNEL_SERVICE_FIXTURES) / "Arcade";
+    const nlohmann::json document = nlohmann::json::parse(ReadFile(folder / "haptic.config"));
+    const std::vector<fs::path> materials = {folder / "Buzz.haps", folder / "Pulse.haps"};
+    const std::string text = MaterialText("example_v5.haps");
+    const auto savedAddHM = Vornel::Engine().AddHM;
+    Vornel::Engine().AddHM = &AddHMPaused;
+
+    int failedRuns = 0;
+    for (long n = 0;; ++n) {
+        const int first = NextMaterialId(text);
+        GameTable table;
+        bool thrown = false;
+        {
+            CoutCapture loader;
+            PlantAllocationFailure(n);
+            try {
+                table = Vornel::ParseGameConfig(document, materials);
+            } catch (const std::bad_alloc&) {
+                thrown = true;
+            }
+        }
+        const bool failed = ClearAllocationFailure();
+        std::cout.clear(); // a failure while printing marks the stream bad
+
+        int live = 0;
+        for (int id = first + 1, end = NextMaterialId(text); id < end; ++id)
+            live += Registered(id) ? 1 : 0;
+        if (thrown) {
+            ++failedRuns;
+            EXPECT_EQ(live, 0) << n;
+        } else {
+            // Every command is kept; a material file that could not be read leaves its entry
+            // without a material, and none is left outside the table (the second Shot's is gone).
+            EXPECT_EQ(table.size(), 6u) << n;
+            int held = 0;
+            for (const auto& command : table)
+                for (const HapticCommand& entry : command.second)
+                    held += entry.m_hmId >= 0 && Registered(entry.m_hmId) ? 1 : 0;
+            EXPECT_EQ(live, held) << n;
+            if (!failed) {
+                EXPECT_EQ(held, 5);
+            }
+        }
+        {
+            std::lock_guard<Vornel::EngineMutex> lock(Vornel::pendingEventsMutex);
+            Vornel::DeleteUnplayedMaterials(table);
+        }
+        if (!failed)
+            break;
+    }
+    Vornel::Engine().AddHM = savedAddHM;
+    EXPECT_GT(failedRuns, 10) << "allocations of the read were made to fail";
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace {
 // Allocations to let through before the one that fails; -1: none fails.
 long g_allocationsLeft = -1;
 bool g_failed = false;
+bool g_paused = false;
 long g_allocations = 0;
 
 } // namespace
@@ -37,18 +38,26 @@ long AllocationCount()
     return g_allocations;
 }
 
+void PauseAllocationFailure(bool paused)
+{
+    g_paused = paused;
+}
+
 } // namespace TestSupport
 
 void* operator new(std::size_t size)
 {
     ++g_allocations;
-    if (g_allocationsLeft == 0) {
-        g_allocationsLeft = -1;
-        g_failed = true;
-        throw std::bad_alloc();
+    // While paused an allocation neither fails nor counts toward the planted failure.
+    if (!g_paused) {
+        if (g_allocationsLeft == 0) {
+            g_allocationsLeft = -1;
+            g_failed = true;
+            throw std::bad_alloc();
+        }
+        if (g_allocationsLeft > 0)
+            --g_allocationsLeft;
     }
-    if (g_allocationsLeft > 0)
-        --g_allocationsLeft;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();

@@ -11,5 +11,8 @@ void PlantAllocationFailure(long n);
 bool ClearAllocationFailure();
 // Every allocation so far, the failed ones included.
 long AllocationCount();
+// While paused, allocations neither fail nor count toward the planted failure (for calls in which
+// no failure can be handled, such as the JSON library's destructors).
+void PauseAllocationFailure(bool paused);
 
 } // namespace TestSupport

@@ -72,16 +72,21 @@ protected:
         return started_.back();
     }
 
-    // The terminator reads a process's main module name: wait until the loader has made it readable.
+    // The terminator reads a process's main module name: wait until the loader has made it readable,
+    // and check it reads back as the name the copy was given.
     static bool WaitUntilNamed(const Started& p)
     {
         for (int i = 0; i < 200; ++i) {
             HMODULE module = nullptr;
             DWORD needed = 0;
             wchar_t name[MAX_PATH] = {};
-            if (K32EnumProcessModules(p.info.hProcess, &module, sizeof(module), &needed)
-                && K32GetModuleBaseNameW(p.info.hProcess, module, name, MAX_PATH) > 0)
-                return true;
+            if (K32EnumProcessModules(p.info.hProcess, &module, sizeof(module), &needed)) {
+                const DWORD length = K32GetModuleBaseNameW(p.info.hProcess, module, name, MAX_PATH);
+                if (length > 0) {
+                    EXPECT_EQ(std::wstring(name, length), p.name);
+                    return true;
+                }
+            }
             Sleep(25);
         }
         return false;
