@@ -44,25 +44,29 @@ installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
+# What is being looked for, named in every failure on the way (callers may discard stdout).
+wanted=""
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
   elif command -v sudo >/dev/null; then
     sudo "$@"
   else
-    die "installing needs root or sudo: $*"
+    die "installing $wanted needs root or sudo ($*)"
   fi
 }
 
 updated=""
 update_once() {
   [ -n "$updated" ] && return
-  as_root apt-get update -qq || die "apt-get update failed"
+  as_root apt-get update -qq || die "apt-get update failed; $wanted cannot be installed"
   updated=1
 }
 
 install() {
   echo "setup: installing $*"
+  wanted="$*"
   update_once
   # sudo drops the caller's environment, so the front end is set on its far side.
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null ||
@@ -97,6 +101,7 @@ if [ -n "$fuzzer" ]; then
   if ! links; then
     lacking="even with $runtime installed"
     if ! installed "$runtime"; then
+      wanted="$runtime"
       update_once
       if in_archive "$runtime"; then
         install "$runtime"

@@ -14,7 +14,8 @@ everything="cmake make mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x
 
 # The stand-ins keep their state in $STATE: installed, archive (one package a line) and log.
 # STUB_UID is what id -u says; clang is version STUB_CLANG, whose fuzzer links when STUB_BUILTIN is
-# set or libclang-rt-<major>-dev is installed, never when STUB_LINKS=never.
+# set or libclang-rt-<major>-dev is installed, never when STUB_LINKS=never; STUB_OFFLINE fails the
+# archive update.
 stubs() {
   local bin="$1"
   mkdir -p "$bin"
@@ -28,6 +29,7 @@ EOF
 args=(); for a in "$@"; do [[ "$a" == -* ]] || args+=("$a"); done
 echo "${STUB_SUDO:+sudo }apt-get ${args[*]}" >> "$STATE/log"
 [ "${STUB_UID:-1000}" -eq 0 ] || [ -n "${STUB_SUDO:-}" ] || { echo "E: are you root?" >&2; exit 100; }
+[ "${args[0]}" != update ] || [ -z "${STUB_OFFLINE:-}" ] || { echo "E: could not resolve the archive" >&2; exit 100; }
 if [ "${args[0]}" = install ]; then
   [ "${DEBIAN_FRONTEND:-}" = noninteractive ] || { echo "E: would ask questions" >&2; exit 100; }
   for p in "${args[@]:1}"; do
@@ -101,7 +103,9 @@ run as root, Wine missing | STUB_UID=0 | run | ALL -wine64 -wine | ALL | 0 | apt
 fresh machine, fuzz, one update for both installs | STUB_UID=0 | fuzz | - | ALL libclang-rt-14-dev | 0 | apt-get update; apt-get install cmake make clang nlohmann-json3-dev; clang -dumpversion; clang++ fails; apt-cache policy libclang-rt-14-dev; apt-get install libclang-rt-14-dev; clang++ links | present \(fuzz, clang 14\)$ | -
 bench, googletest missing | - | bench | ALL -googletest | ALL | 0 | sudo apt-get update; sudo apt-get install googletest | present \(bench\)$ | -
 a package the archive lacks | - | bench | ALL -libbenchmark-dev | ALL -libbenchmark-dev | 1 | sudo apt-get update; sudo apt-get install libbenchmark-dev | installing libbenchmark-dev | could not install libbenchmark-dev
-neither root nor sudo | NOSUDO=1 | build | ALL -make | ALL | 1 | - | installing make | needs root or sudo
+the archive unreachable | STUB_OFFLINE=1 | build | ALL -cmake | ALL | 1 | sudo apt-get update | installing cmake | update failed; cmake cannot be installed
+the fuzzing runtime, the archive unreachable | STUB_OFFLINE=1 | fuzz | ALL | ALL | 1 | clang -dumpversion; clang++ fails; sudo apt-get update | - | update failed; libclang-rt-14-dev cannot be installed
+neither root nor sudo | NOSUDO=1 | build | ALL -make | ALL | 1 | - | installing make | installing make needs root or sudo
 an unknown job | - | deploy | ALL | ALL | 1 | - | - | unknown job 'deploy'
 "
 
