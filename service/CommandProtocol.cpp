@@ -78,14 +78,12 @@ int LoadGame(std::istream& rest)
         return -3;
     if (gameTables.count(game) != 0) {
         // The first reading stays; nothing can reach the materials this one added.
-        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         DeleteUnplayedMaterials(table);
         return 0;
     }
     try {
         InsertTable(game, table);
     } catch (...) {
-        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         DeleteUnplayedMaterials(table);
         throw;
     }
@@ -161,7 +159,6 @@ int ReplaceGameTable(const std::string& game, GameTable table)
         return replacing ? 1 : 0;
     } catch (const std::exception&) {
         // Nothing changed, and nothing else knows the new materials.
-        std::lock_guard<EngineMutex> engineLock(pendingEventsMutex);
         DeleteUnplayedMaterials(table);
         return -3;
     }

@@ -107,12 +107,6 @@ bool ReadName(const json& target, const char* key, std::int32_t (*lookup)(const 
     return true;
 }
 
-void DeleteDropped(const std::vector<HapticCommand>& entries)
-{
-    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
-    DeleteUnplayedMaterials(entries);
-}
-
 } // namespace
 
 int ParseTarget(const json& target, HapticCommand::Target* pair)
@@ -251,12 +245,11 @@ GameTable ParseGameConfig(const json& document, const std::vector<fs::path>& mat
 
             // A dropped command's materials were added all the same; nothing can play them.
             if (!keep || table.count(id->get_ref<const std::string&>()) != 0)
-                DeleteDropped(entries);
+                DeleteUnplayedMaterials(entries);
             else
                 table.emplace(id->get<std::string>(), std::move(entries)); // moves only once stored
         }
     } catch (...) {
-        std::lock_guard<EngineMutex> lock(pendingEventsMutex);
         DeleteUnplayedMaterials(table);
         DeleteUnplayedMaterials(entries);
         throw;

@@ -81,14 +81,17 @@ void DeleteMaterials(const GameTable& table)
 
 void DeleteUnplayedMaterials(const std::vector<HapticCommand>& entries)
 {
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     for (const HapticCommand& entry : entries)
         DeleteFromEngine(entry);
 }
 
 void DeleteUnplayedMaterials(const GameTable& table)
 {
+    std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     for (const auto& command : table)
-        DeleteUnplayedMaterials(command.second);
+        for (const HapticCommand& entry : command.second)
+            DeleteFromEngine(entry);
 }
 
 } // namespace Vornel

@@ -49,7 +49,8 @@ void DeleteMaterials(const std::vector<HapticCommand>& entries);
 void DeleteMaterials(const GameTable& table);
 
 // The same for entries just read and never in a game table, so that no play of them can be
-// queued: the materials leave the engine and nothing is recorded, so nothing can throw.
+// queued: the materials leave the engine and nothing is recorded, so nothing can throw. Takes
+// pendingEventsMutex.
 void DeleteUnplayedMaterials(const std::vector<HapticCommand>& entries);
 void DeleteUnplayedMaterials(const GameTable& table);
 

@@ -38,14 +38,17 @@ void ForgetQueuedPlays(std::int32_t materialId)
 
 void ReserveForgottenPlays(std::size_t materials)
 {
-    deletedWhileQueued.reserve(deletedWhileQueued.size() + materials);
+    // With nothing queued nothing is recorded, so no room is needed.
+    if (!pendingEvents.empty())
+        deletedWhileQueued.reserve(deletedWhileQueued.size() + materials);
 }
 
 void ClearPendingEvents()
 {
     std::lock_guard<EngineMutex> lock(pendingEventsMutex);
     pendingEvents = {};
-    std::vector<std::int32_t>().swap(deletedWhileQueued); // its room too: a case starts as the backend does
+    // Its room too: a case starts as the backend does.
+    std::vector<std::int32_t>().swap(deletedWhileQueued);
 }
 
 } // namespace Vornel

@@ -162,10 +162,7 @@ TEST_F(ProfileRead, LeavesNoMaterialBehindWhicheverAllocationFails)
                 EXPECT_EQ(held, 5);
             }
         }
-        {
-            std::lock_guard<Vornel::EngineMutex> lock(Vornel::pendingEventsMutex);
-            Vornel::DeleteUnplayedMaterials(table);
-        }
+        Vornel::DeleteUnplayedMaterials(table);
         if (!failed)
             break;
     }
