@@ -40,8 +40,12 @@ for scope in "${scopes[@]}"; do
   if [ "$scope" = fuzz ] || [ "$scope" = all ]; then fuzzer=1; fi
 done
 
+# Present is dpkg's installed state, whatever is wanted of the package (held, say): the whole
+# status line would count a held package as missing. One line per architecture dpkg knows it in.
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  local states
+  states="$(dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null)" || return 1
+  grep -qx installed <<<"$states"
 }
 
 # What is being looked for, named in every failure on the way (callers may discard stdout).

@@ -12,7 +12,8 @@ shell="$(command -v bash)"
 everything="cmake make mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
   nlohmann-json3-dev googletest libbenchmark-dev g++ clang"
 
-# The stand-ins keep their state in $STATE: installed, archive (one package a line) and log.
+# The stand-ins keep their state in $STATE: installed (a line per package and architecture: name,
+# what is wanted of it, its state, as dpkg keeps them), archive (one package a line) and log.
 # STUB_UID is what id -u says; clang is version STUB_CLANG, whose fuzzer links when STUB_BUILTIN is
 # set or libclang-rt-<major>-dev is installed, never when STUB_LINKS=never; STUB_OFFLINE fails the
 # archive update.
@@ -21,9 +22,33 @@ stubs() {
   mkdir -p "$bin"
   for tool in cat cut env grep mktemp rm sed; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
   stub() { { echo "#!$shell"; cat; } > "$bin/$1"; chmod +x "$bin/$1"; }
+  # Answers the fields asked, a line of the format for each architecture the package is known in;
+  # a field it cannot answer is logged, so a case fails rather than read an empty answer.
   stub dpkg-query <<'EOF'
-grep -qx "${!#}" "$STATE/installed" || { echo "dpkg-query: no packages found matching ${!#}" >&2; exit 1; }
-printf 'install ok installed'
+format=""
+while [ $# -gt 1 ]; do
+  case "$1" in
+    -W|--show) shift ;;
+    -f=*|--showformat=*) format="${1#*=}"; shift ;;
+    -f|--showformat) format="$2"; shift 2 ;;
+    *) echo "dpkg-query: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+found=""
+while read -r name want state; do
+  [ "$name" = "$1" ] || continue
+  found=1
+  line="$format"
+  line="${line//'${Status}'/$want ok $state}"
+  line="${line//'${db:Status-Want}'/$want}"
+  line="${line//'${db:Status-Status}'/$state}"
+  if [ -z "$line" ] || [[ "$line" == *'${'* ]]; then
+    echo "dpkg-query cannot answer '$format'" >> "$STATE/log"
+    exit 2
+  fi
+  printf '%b' "$line"
+done < "$STATE/installed"
+[ -n "$found" ] || { echo "dpkg-query: no packages found matching $1" >&2; exit 1; }
 EOF
   stub apt-get <<'EOF'
 args=(); for a in "$@"; do [[ "$a" == -* ]] || args+=("$a"); done
@@ -34,8 +59,14 @@ if [ "${args[0]}" = install ]; then
   [ "${DEBIAN_FRONTEND:-}" = noninteractive ] || { echo "E: would ask questions" >&2; exit 100; }
   for p in "${args[@]:1}"; do
     grep -qx "$p" "$STATE/archive" || { echo "E: Unable to locate package $p" >&2; exit 100; }
+    # As when the archive has a newer version of a held package.
+    ! grep -q "^$p hold " "$STATE/installed" ||
+      { echo "E: Held packages were changed and -y was used without --allow-change-held-packages." >&2; exit 100; }
   done
-  printf '%s\n' "${args[@]:1}" >> "$STATE/installed"
+  for p in "${args[@]:1}"; do
+    kept="$(while read -r name rest; do [ "$name" = "$p" ] || echo "$name $rest"; done < "$STATE/installed")"
+    printf '%s\n' ${kept:+"$kept"} "$p install installed" > "$STATE/installed"
+  done
 fi
 EOF
   # Like sudo's own, a reset environment.
@@ -63,7 +94,7 @@ EOF
   stub clang++ <<'EOF'
 version="${STUB_CLANG:-14.0.6}"
 if [ "${STUB_LINKS:-}" != never ] &&
-   { [ -n "${STUB_BUILTIN:-}" ] || grep -qx "libclang-rt-${version%%.*}-dev" "$STATE/installed"; }; then
+   { [ -n "${STUB_BUILTIN:-}" ] || grep -q "^libclang-rt-${version%%.*}-dev [a-z]* installed$" "$STATE/installed"; }; then
   echo "clang++ links" >> "$STATE/log"
   exit 0
 fi
@@ -73,15 +104,21 @@ exit 1
 EOF
 }
 
-# Package words: ALL is every package the project uses, -name takes one out.
+# Package words: ALL is every package the project uses, -name takes one out. A word may add
+# =want or =want/state, dpkg's (install/installed by default): ALL=hold holds every package, a name
+# given twice is known in two architectures.
 packages() {
-  local list=()
+  local list=() name spec want state
   for w in $1; do
-    case "$w" in
+    name="${w%%=*}"; spec=""
+    [ "$name" = "$w" ] || spec="${w#*=}"
+    want="${spec%%/*}"; want="${want:-install}"
+    state=installed; [[ "$spec" != */* ]] || state="${spec#*/}"
+    case "$name" in
       -) ;;
-      ALL) for p in $everything; do list+=("$p"); done ;;
-      -*) for i in "${!list[@]}"; do [ "${list[$i]}" != "${w#-}" ] || unset 'list[i]'; done ;;
-      *) list+=("$w") ;;
+      ALL) for p in $everything; do list+=("$p $want $state"); done ;;
+      -*) for i in "${!list[@]}"; do [ "${list[$i]%% *}" != "${name#-}" ] || unset 'list[i]'; done ;;
+      *) list+=("$name $want $state") ;;
     esac
   done
   [ ${#list[@]} -eq 0 ] || printf '%s\n' "${list[@]}"
@@ -107,6 +144,12 @@ the archive unreachable | STUB_OFFLINE=1 | build | ALL -cmake | ALL | 1 | sudo a
 the fuzzing runtime, the archive unreachable | STUB_OFFLINE=1 | fuzz | ALL | ALL | 1 | clang -dumpversion; clang++ fails; sudo apt-get update | - | update failed; libclang-rt-14-dev cannot be installed
 neither root nor sudo | NOSUDO=1 | build | ALL -make | ALL | 1 | - | installing make | installing make needs root or sudo
 an unknown job | - | deploy | ALL | ALL | 1 | - | - | unknown job 'deploy'
+every package of build and run held | - | build run | ALL=hold | ALL | 0 | - | present \(build run\)$ | -
+wanted removed yet installed | - | build | ALL -cmake cmake=deinstall -make make=purge | ALL | 0 | - | present \(build\)$ | -
+one held, one missing | - | build | ALL -cmake cmake=hold -nlohmann-json3-dev | ALL | 0 | sudo apt-get update; sudo apt-get install nlohmann-json3-dev | installing nlohmann-json3-dev setup: all packages present \(build\)$ | -
+half installed and only configuration left are installed again | - | build | ALL -cmake cmake=install/half-installed -make make=deinstall/config-files | ALL | 0 | sudo apt-get update; sudo apt-get install cmake make | installing cmake make | -
+installed in one architecture, configuration left in another | - | build | ALL -make make=deinstall/config-files make | ALL | 0 | - | present \(build\)$ | -
+fuzz, runtime held yet no link | STUB_LINKS=never | fuzz | ALL libclang-rt-14-dev=hold | ALL libclang-rt-14-dev | 1 | clang -dumpversion; clang++ fails; clang++ fails | - | even with libclang-rt-14-dev installed
 "
 
 field() { local v; v="$(cut -d'|' -f"$1" <<<"$row")"; v="${v# }"; echo "${v% }"; }
@@ -118,7 +161,7 @@ while IFS= read -r row; do
   dir="$scratch/$((passed + failed))"
   stubs "$dir/bin"
   packages "$(field 4)" > "$dir/installed"
-  packages "$(field 5)" > "$dir/archive"
+  packages "$(field 5)" | cut -d' ' -f1 > "$dir/archive"
   : > "$dir/log"
   [[ " $environment " != *" NOSUDO=1 "* ]] || rm "$dir/bin/sudo"
   [ "$environment" != - ] || environment=""
