@@ -63,10 +63,10 @@ if [ "${args[0]}" = install ]; then
     ! grep -q "^$p hold " "$STATE/installed" ||
       { echo "E: Held packages were changed and -y was used without --allow-change-held-packages." >&2; exit 100; }
   done
-  for p in "${args[@]:1}"; do
-    kept="$(while read -r name rest; do [ "$name" = "$p" ] || echo "$name $rest"; done < "$STATE/installed")"
-    printf '%s\n' ${kept:+"$kept"} "$p install installed" > "$STATE/installed"
-  done
+  kept="$(while read -r name rest; do
+    [[ " ${args[*]:1} " == *" $name "* ]] || echo "$name $rest"
+  done < "$STATE/installed")"
+  { [ -z "$kept" ] || echo "$kept"; printf '%s install installed\n' "${args[@]:1}"; } > "$STATE/installed"
 fi
 EOF
   # Like sudo's own, a reset environment.
